@@ -10,7 +10,7 @@ file(WRITE ${OUTPUT} "// Generated from ${INPUT}; do not edit.
 namespace {
 const unsigned char data[${size} + 1] = {
 ${bytes}0};
-const bool registered = Velt::Platform::PackageFiles::Register(
+[[maybe_unused]] const bool registered = Velt::Platform::PackageFiles::Register(
     \"${PACKAGE_PATH}\", std::string_view(reinterpret_cast<const char*>(data), ${size}));
 } // namespace
 ")

@@ -198,6 +198,17 @@ template <class T, class U> std::shared_ptr<T> try_as(std::shared_ptr<U> const& 
     return std::dynamic_pointer_cast<T>(object);
 }
 
+// Creates an object. Platform classes that must know when they are fully constructed (an element
+// asking the host for its peer, the application object becoming the running one) define
+// final_construct(), which runs once the object is owned by its shared_ptr. Create platform
+// objects with make<T>() rather than std::make_shared.
+template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    if constexpr (requires(T& t) { t.final_construct(); })
+        object->final_construct();
+    return object;
+}
+
 // The shared reference to an object from inside one of its members.
 template <class T> std::shared_ptr<T> get_self(T* object) {
     return std::dynamic_pointer_cast<T>(object->shared_from_this());
