@@ -218,6 +218,44 @@ template <class T> std::shared_ptr<T const> get_self(T const* object) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Lazily created values
+
+// A value made by its factory on the first read and the same value on every later read. The first
+// readers on several threads wait for one run of the factory and all get its result. A factory
+// that throws stores nothing: its error goes to that reader, and the next read runs it again.
+template <class T> class Lazy {
+public:
+    Lazy() = default;
+    explicit Lazy(std::function<T()> factory)
+        : _state(std::make_shared<State>(std::move(factory))) {}
+
+    explicit operator bool() const noexcept { return static_cast<bool>(_state); }
+    bool IsValueCreated() const noexcept {
+        return _state && _state->created.load(std::memory_order_acquire);
+    }
+
+    T const& Value() const {
+        if (!_state)
+            throw NullReferenceException();
+        std::call_once(_state->once, [this] {
+            _state->value.emplace(_state->factory());
+            _state->created.store(true, std::memory_order_release);
+        });
+        return *_state->value;
+    }
+
+private:
+    struct State {
+        explicit State(std::function<T()> f) : factory(std::move(f)) {}
+        std::function<T()> factory;
+        std::once_flag once;
+        std::optional<T> value;
+        std::atomic<bool> created{false};
+    };
+    std::shared_ptr<State> _state;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Delegates
 
 template <class Signature> class Delegate;

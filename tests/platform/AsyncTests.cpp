@@ -103,3 +103,27 @@ TEST_F(AsyncTest, AFireAndForgetFailureReachesTheUnhandledErrorPathAndTheQueueGo
     EXPECT_TRUE(ran);
     EXPECT_EQ(dispatcher->UnhandledErrors().size(), 2u);
 }
+
+TEST(LazyConcurrency, FirstReadersShareOneCreationAndAFailureStoresNothing) {
+    std::atomic<int> runs{0};
+    std::atomic<bool> fail{true};
+    Lazy<std::shared_ptr<int>> lazy([&] {
+        runs.fetch_add(1);
+        if (fail.exchange(false))
+            throw InvalidOperationException("first run fails");
+        return std::make_shared<int>(7);
+    });
+    EXPECT_THROW(lazy.Value(), InvalidOperationException);
+    EXPECT_FALSE(lazy.IsValueCreated());
+
+    std::vector<std::thread> readers;
+    std::vector<int*> seen(8);
+    for (int i = 0; i < 8; ++i)
+        readers.emplace_back([&, i] { seen[i] = lazy.Value().get(); });
+    for (auto& r : readers)
+        r.join();
+    EXPECT_EQ(runs.load(), 2);
+    for (auto* p : seen)
+        EXPECT_EQ(p, lazy.Value().get());
+    EXPECT_TRUE(lazy.IsValueCreated());
+}
