@@ -39,6 +39,9 @@ TEST(UriTest, PartsOfAnAddress) {
     EXPECT_EQ(uri.RawUri(), "HTTP://Site.Example:8080/a/b?x=1#f");
     EXPECT_EQ(Uri("http://site.example").Path(), "/");
     EXPECT_EQ(Uri("http://site.example?q").AbsoluteUri(), "http://site.example/?q");
+    // A path left starting with "//" by dot-segment removal stays a path, not a host.
+    EXPECT_EQ(Uri("x:/..//a").AbsoluteUri(), "x:/.//a");
+    EXPECT_EQ(Uri(Uri("x:/..//a").AbsoluteUri()).Host(), "");
 }
 
 TEST(UriTest, RelativeAndMalformedTextsAreArgumentErrors) {
