@@ -278,7 +278,8 @@ public:
 
     Delegate(void (*function)(Args...)) {
         if (function)
-            _impl = std::make_shared<Impl>(function, Identity::Of(nullptr, function));
+            _impl = std::make_shared<Impl>(
+                function, Identity::Of(static_cast<void const*>(nullptr), function));
     }
 
     template <class T, class C, class R, class... P>

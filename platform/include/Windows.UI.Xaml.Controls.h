@@ -2,9 +2,9 @@
 
 // Controls: panels, text, buttons, the progress ring, the web view, pages and the frame.
 
-#include "Windows.UI.Xaml.h"
 #include "Windows.UI.Xaml.Media.Animation.h"
 #include "Windows.UI.Xaml.Navigation.h"
+#include "Windows.UI.Xaml.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +51,10 @@ class ContentControl : public Control {
 public:
     std::shared_ptr<IInspectable> const& Content() const noexcept { return _content; }
     void Content(std::shared_ptr<IInspectable> value);
+
+protected:
+    // Runs after the content was replaced and the peer was told.
+    virtual void OnContentChanged() {}
 
 private:
     std::shared_ptr<IInspectable> _content;
@@ -190,9 +194,9 @@ private:
 class WebView;
 using WebViewNavigationCompletedEventHandler =
     Windows::Foundation::TypedEventHandler<WebView, WebViewNavigationCompletedEventArgs>;
-using WebViewNavigationFailedEventHandler = Windows::Foundation::Delegate<void(
-    std::shared_ptr<IInspectable> const& sender,
-    std::shared_ptr<WebViewNavigationFailedEventArgs> const& e)>;
+using WebViewNavigationFailedEventHandler =
+    Windows::Foundation::Delegate<void(std::shared_ptr<IInspectable> const& sender,
+                                       std::shared_ptr<WebViewNavigationFailedEventArgs> const& e)>;
 
 // Shows web content through the host's web engine. Setting Source navigates; every navigation,
 // also those the user starts inside the page, ends in NavigationCompleted or NavigationFailed.
@@ -230,9 +234,13 @@ public:
 
 private:
     class Events;
+    // The engine is declared after the events object it reports to, so it is destroyed first:
+    // no engine can report into a web view that is gone.
     std::unique_ptr<Events> _events;
     mutable std::unique_ptr<Velt::Platform::IWebEngine> _engine;
     std::shared_ptr<Windows::Foundation::Uri> _requested;
+    // Source was set to null: the web view shows no address until its next navigation.
+    bool _sourceCleared = false;
     Windows::Foundation::Event<WebViewNavigationCompletedEventHandler> _navigationCompleted;
     Windows::Foundation::Event<WebViewNavigationFailedEventHandler> _navigationFailed;
 };
@@ -258,7 +266,9 @@ public:
     void GoForward();
     std::size_t BackStackDepth() const noexcept { return _backStack.size(); }
 
-    void add_Navigated(Navigation::NavigatedEventHandler const& handler) { _navigated.add(handler); }
+    void add_Navigated(Navigation::NavigatedEventHandler const& handler) {
+        _navigated.add(handler);
+    }
     void remove_Navigated(Navigation::NavigatedEventHandler const& handler) {
         _navigated.remove(handler);
     }
@@ -272,6 +282,9 @@ public:
     std::size_t NavigatedHandlerCount() const noexcept;
     std::size_t NavigationFailedHandlerCount() const noexcept;
 
+protected:
+    void OnContentChanged() override;
+
 private:
     struct Entry {
         Windows::Foundation::TypeName pageType;
@@ -279,6 +292,16 @@ private:
         std::shared_ptr<IInspectable> page;
     };
     void Show(Entry const& entry, Navigation::NavigationMode mode);
+    bool Fail(Windows::Foundation::TypeName pageType, std::exception_ptr error);
+
+    // The window tells its frame when the frame becomes its content, so that a page shown
+    // before that still enters the window.
+    friend class Xaml::Window;
+    void ScheduleLoading();
+    bool IsWindowContent() const;
+    std::uint64_t _contentGeneration = 0;
+    std::uint64_t _loadingQueuedFor = 0;
+    std::uint64_t _loadingRaisedFor = 0;
 
     std::vector<Entry> _backStack;
     std::vector<Entry> _forwardStack;

@@ -18,7 +18,8 @@ using Windows::Foundation::TypeName;
 // Strings here have no null distinct from the empty string: an empty name is "no name".
 
 struct IComponentConnector : virtual IInspectable {
-    virtual void Connect(std::int32_t connectionId, std::shared_ptr<IInspectable> const& target) = 0;
+    virtual void Connect(std::int32_t connectionId,
+                         std::shared_ptr<IInspectable> const& target) = 0;
 };
 
 struct IComponentConnector2 : virtual IInspectable {
@@ -64,7 +65,8 @@ struct IXamlMember : virtual IInspectable {
     virtual std::string Name() = 0;
     virtual std::shared_ptr<IXamlType> TargetType() = 0;
     virtual std::shared_ptr<IXamlType> Type() = 0;
-    virtual std::shared_ptr<IInspectable> GetValue(std::shared_ptr<IInspectable> const& instance) = 0;
+    virtual std::shared_ptr<IInspectable>
+    GetValue(std::shared_ptr<IInspectable> const& instance) = 0;
     virtual void SetValue(std::shared_ptr<IInspectable> const& instance,
                           std::shared_ptr<IInspectable> const& value) = 0;
 };
@@ -78,6 +80,21 @@ struct IXamlMetadataProvider : virtual IInspectable {
     virtual std::shared_ptr<IXamlType> GetXamlType(TypeName type) = 0;
     virtual std::shared_ptr<IXamlType> GetXamlType(std::string const& fullName) = 0;
     virtual std::vector<XmlnsDefinition> GetXmlnsDefinitions() = 0;
+};
+
+// The markup could not be loaded: the file is missing or malformed, or it declares something the
+// loader does not know. what() reads like "ms-appx:///Views/WebViewPage.xaml(12): unknown element
+// 'Foo'".
+class XamlParseException : public Windows::Foundation::Exception {
+public:
+    // `line` is 0 when the error belongs to the file as a whole.
+    XamlParseException(std::string address, std::int32_t line, std::string const& description);
+    std::string const& Address() const noexcept { return _address; }
+    std::int32_t Line() const noexcept { return _line; }
+
+private:
+    std::string _address;
+    std::int32_t _line;
 };
 
 struct XamlBindingHelper {

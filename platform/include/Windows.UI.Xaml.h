@@ -16,6 +16,11 @@ namespace Windows::UI::Xaml::Controls::Primitives {
 enum class ComponentResourceLocation : std::int32_t { Application = 0, Nested = 1 };
 } // namespace Windows::UI::Xaml::Controls::Primitives
 
+namespace Windows::UI::Xaml::Controls {
+class Grid;
+class Frame;
+} // namespace Windows::UI::Xaml::Controls
+
 namespace Velt::Platform {
 class IElementPeer;
 enum class ElementProperty;
@@ -64,8 +69,14 @@ protected:
     void NotifyPeer(Velt::Platform::ElementProperty property);
 
 private:
+    // The grid attaches the cell an element occupies to the element itself.
+    friend class Controls::Grid;
+
     Xaml::Visibility _visibility = Xaml::Visibility::Visible;
     std::unique_ptr<Velt::Platform::IElementPeer> _peer;
+    bool _constructed = false;
+    std::int32_t _gridRow = 0;
+    std::int32_t _gridColumn = 0;
 };
 
 class FrameworkElement : public UIElement {
@@ -105,8 +116,12 @@ public:
     // Forgets the calling thread's window (used when an application shuts down, and by tests).
     static void ResetCurrent() noexcept;
 
+    // The calling thread's window if it has one; unlike Current(), makes none.
+    static std::shared_ptr<Window> CurrentIfAny() noexcept;
+
 private:
     std::shared_ptr<UIElement> _content;
+    std::uint64_t _contentGeneration = 0;
 };
 
 struct ApplicationInitializationCallbackParams : public virtual IInspectable {};

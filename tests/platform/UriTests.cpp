@@ -45,8 +45,9 @@ TEST(UriTest, PartsOfAnAddress) {
 }
 
 TEST(UriTest, RelativeAndMalformedTextsAreArgumentErrors) {
-    for (std::string text : std::vector<std::string>{"", "relative/path", "/rooted", "http://exa mple/", "http://[::1/",
-                             std::string("http://a.example/\0x", 19)}) {
+    for (std::string text :
+         std::vector<std::string>{"", "relative/path", "/rooted", "http://exa mple/",
+                                  "http://[::1/", std::string("http://a.example/\0x", 19)}) {
         try {
             Uri uri(text);
             ADD_FAILURE() << "accepted '" << text << "'";

@@ -25,8 +25,16 @@ class HeadlessWebEngine;
 // loads; an added failure fails with its status.
 class ScriptedWeb {
 public:
+    ScriptedWeb() = default;
+    ScriptedWeb(ScriptedWeb const&) = delete;
+    ScriptedWeb& operator=(ScriptedWeb const&) = delete;
+    // Engines that outlive their web (a page kept after its host was replaced) then see a web
+    // where every page loads.
+    ~ScriptedWeb();
+
     void AddPage(std::string const& address);
-    void AddFailure(std::string const& address, WebErrorStatus status = WebErrorStatus::CannotConnect);
+    void AddFailure(std::string const& address,
+                    WebErrorStatus status = WebErrorStatus::CannotConnect);
     // Forget a failure (the server is back up).
     void Remove(std::string const& address);
     // When true, each navigation ends as soon as it starts; when false (the default) it stays
@@ -79,9 +87,11 @@ public:
     std::vector<std::string> const& Log() const noexcept { return _log; }
 
 private:
+    friend class ScriptedWeb;
     void Start(std::shared_ptr<Uri> uri);
+    void Report(WebNavigationResult const& result, bool failed);
 
-    ScriptedWeb& _web;
+    ScriptedWeb* _web;
     IWebEngineEvents& _events;
     std::vector<std::shared_ptr<Uri>> _history;
     std::size_t _index = 0; // position in _history; meaningful only when it is not empty
@@ -132,7 +142,8 @@ public:
 
     // The launch that Run delivers after its start step; a plain launch with no arguments unless
     // the test sets another one, or none at all with nullptr.
-    void InitialLaunch(std::shared_ptr<Windows::ApplicationModel::Activation::LaunchActivatedEventArgs> args) {
+    void InitialLaunch(
+        std::shared_ptr<Windows::ApplicationModel::Activation::LaunchActivatedEventArgs> args) {
         _initialLaunch = std::move(args);
     }
 
@@ -166,7 +177,8 @@ private:
 // Every element of type T in the tree below `root` (root included), in document order. It walks
 // panels' children, content controls' and user controls' content, and a frame's page.
 template <class T>
-std::vector<std::shared_ptr<T>> FindElements(std::shared_ptr<Windows::Foundation::IInspectable> const& root);
+std::vector<std::shared_ptr<T>>
+FindElements(std::shared_ptr<Windows::Foundation::IInspectable> const& root);
 
 // The first element of type T below `root`, or null.
 template <class T>
@@ -176,12 +188,14 @@ std::shared_ptr<T> FindElement(std::shared_ptr<Windows::Foundation::IInspectable
 }
 
 namespace detail {
-void Walk(std::shared_ptr<Windows::Foundation::IInspectable> const& node,
-          std::function<void(std::shared_ptr<Windows::Foundation::IInspectable> const&)> const& visit);
+void Walk(
+    std::shared_ptr<Windows::Foundation::IInspectable> const& node,
+    std::function<void(std::shared_ptr<Windows::Foundation::IInspectable> const&)> const& visit);
 } // namespace detail
 
 template <class T>
-std::vector<std::shared_ptr<T>> FindElements(std::shared_ptr<Windows::Foundation::IInspectable> const& root) {
+std::vector<std::shared_ptr<T>>
+FindElements(std::shared_ptr<Windows::Foundation::IInspectable> const& root) {
     std::vector<std::shared_ptr<T>> found;
     detail::Walk(root, [&](auto const& node) {
         if (auto element = std::dynamic_pointer_cast<T>(node))

@@ -1,0 +1,114 @@
+#include "Velt.Platform.Host.h"
+#include "Windows.UI.Xaml.Controls.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Windows::UI::Xaml::Controls {
+
+using Velt::Platform::ElementProperty;
+using Windows::Foundation::ArgumentException;
+
+void Panel::AppendChild(std::shared_ptr<UIElement> child) {
+    if (!child)
+        throw Windows::Foundation::NullReferenceException();
+    _children.push_back(std::move(child));
+    NotifyPeer(ElementProperty::Children);
+}
+
+void StackPanel::Orientation(Controls::Orientation value) {
+    if (_orientation == value)
+        return;
+    _orientation = value;
+    NotifyPeer(ElementProperty::Layout);
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// A plain non-negative decimal number that fills the whole text.
+std::optional<double> ReadNumber(std::string_view text) {
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void CheckCell(std::int32_t index, char const* name) {
+    if (index < 0)
+        throw ArgumentException("A grid " + std::string(name) + " cannot be negative.", name);
+}
+
+} // namespace
+
+GridLength GridLength::Parse(std::string_view text) {
+    auto const trimmed = Trim(text);
+    if (EqualsIgnoringCase(trimmed, "Auto"))
+        return {Unit::Auto, 1.0};
+    if (!trimmed.empty() && trimmed.back() == '*') {
+        auto const factor = trimmed.substr(0, trimmed.size() - 1);
+        if (factor.empty())
+            return {Unit::Star, 1.0};
+        if (auto value = ReadNumber(factor))
+            return {Unit::Star, *value};
+    } else if (auto value = ReadNumber(trimmed)) {
+        return {Unit::Pixel, *value};
+    }
+    throw ArgumentException("'" + std::string(text) + "' is not a grid length.", "text");
+}
+
+void Grid::AddRowDefinition(GridLength height) {
+    _rows.push_back(height);
+    NotifyPeer(ElementProperty::Layout);
+}
+
+void Grid::AddColumnDefinition(GridLength width) {
+    _columns.push_back(width);
+    NotifyPeer(ElementProperty::Layout);
+}
+
+std::int32_t Grid::GetRow(UIElement const& element) {
+    return element._gridRow;
+}
+
+// The element's own peer hears of its new cell; it is the one that knows where it sits.
+void Grid::SetRow(UIElement& element, std::int32_t row) {
+    CheckCell(row, "row");
+    if (element._gridRow == row)
+        return;
+    element._gridRow = row;
+    element.NotifyPeer(ElementProperty::Layout);
+}
+
+std::int32_t Grid::GetColumn(UIElement const& element) {
+    return element._gridColumn;
+}
+
+void Grid::SetColumn(UIElement& element, std::int32_t column) {
+    CheckCell(column, "column");
+    if (element._gridColumn == column)
+        return;
+    element._gridColumn = column;
+    element.NotifyPeer(ElementProperty::Layout);
+}
+
+} // namespace Windows::UI::Xaml::Controls
