@@ -237,10 +237,15 @@ public:
     T const& Value() const {
         if (!_state)
             throw NullReferenceException();
-        std::call_once(_state->once, [this] {
-            _state->value.emplace(_state->factory());
-            _state->created.store(true, std::memory_order_release);
-        });
+        if (!_state->created.load(std::memory_order_acquire)) {
+            // Not std::call_once: its exceptional path hangs under some runtimes (ThreadSanitizer
+            // among them), and a failing factory must leave the value to be made again.
+            std::lock_guard guard(_state->lock);
+            if (!_state->created.load(std::memory_order_relaxed)) {
+                _state->value.emplace(_state->factory());
+                _state->created.store(true, std::memory_order_release);
+            }
+        }
         return *_state->value;
     }
 
@@ -248,7 +253,7 @@ private:
     struct State {
         explicit State(std::function<T()> f) : factory(std::move(f)) {}
         std::function<T()> factory;
-        std::once_flag once;
+        std::mutex lock;
         std::optional<T> value;
         std::atomic<bool> created{false};
     };

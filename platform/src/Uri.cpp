@@ -87,8 +87,8 @@ Uri::Uri(std::string_view text) : _rawUri(text) {
     _absoluteUri = std::move(normalized);
 
     // The path as it stands in the normalized address.
-    auto const pathStart = hasAuthority ? _absoluteUri.find('/', _schemeName.size() + 3)
-                                        : _schemeName.size() + 1;
+    auto const pathStart =
+        hasAuthority ? _absoluteUri.find('/', _schemeName.size() + 3) : _schemeName.size() + 1;
     if (pathStart != std::string::npos && pathStart <= _absoluteUri.size()) {
         auto const pathEnd = _absoluteUri.find_first_of("?#", pathStart);
         _path = _absoluteUri.substr(pathStart, pathEnd == std::string::npos ? std::string::npos

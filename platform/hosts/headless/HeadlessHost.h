@@ -56,7 +56,9 @@ private:
 };
 
 // The engine of one headless WebView. It keeps a history like a browser's: a new navigation drops
-// the forward entries; back and forward move through it and navigate again.
+// the forward entries; back and forward move through it and navigate again. A navigation enters
+// the history (and shows in Source) when it starts; one that starts while another is pending takes
+// its place, so only the later one reports. Back or forward with nowhere to go only log.
 class HeadlessWebEngine final : public IWebEngine {
 public:
     HeadlessWebEngine(ScriptedWeb& web, IWebEngineEvents& events);
@@ -84,6 +86,7 @@ public:
     void FireNavigationFailed(WebErrorStatus status = WebErrorStatus::CannotConnect);
 
     // What the engine was asked, in order: "navigate <address>", "back", "forward", "refresh".
+    // A followed link is the user's doing, not a request, and is not logged.
     std::vector<std::string> const& Log() const noexcept { return _log; }
 
 private:
@@ -100,6 +103,8 @@ private:
 };
 
 // Records every address it is asked to open and answers as the test chooses.
+// A null address fails its operation with a NullReferenceException whatever the answer; Error
+// fails it with an InvalidOperationException.
 class RecordingLauncher final : public ILauncher {
 public:
     enum class Answer { True, False, Error, Later };
@@ -109,7 +114,8 @@ public:
     void AnswerWith(Answer answer) noexcept { _answer = answer; }
     // The addresses asked for, in order (null where a null address was handed over).
     std::vector<std::shared_ptr<Uri>> const& Launched() const noexcept { return _launched; }
-    // Completes the oldest launch that was answered Later.
+    // Completes the oldest launch that was answered Later; an InvalidOperationException when
+    // none is waiting.
     void CompleteNext(bool result);
 
 private:

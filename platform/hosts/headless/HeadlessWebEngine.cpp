@@ -100,11 +100,9 @@ void HeadlessWebEngine::FollowLink(std::string const& address) {
     Start(std::move(uri));
 }
 
+// A completion reported as failed carries no status: the engine cannot tell why.
 void HeadlessWebEngine::FireNavigationCompleted(bool isSuccess) {
-    Report(
-        {Source(), isSuccess,
-         static_cast<std::int32_t>(isSuccess ? WebErrorStatus::Unknown : WebErrorStatus::Unknown)},
-        false);
+    Report({Source(), isSuccess, static_cast<std::int32_t>(WebErrorStatus::Unknown)}, false);
 }
 
 void HeadlessWebEngine::FireNavigationFailed(WebErrorStatus status) {
