@@ -1,5 +1,6 @@
 #include "typeinfo/TypeInitializers.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -10,10 +11,14 @@ using Windows::Foundation::TypeName;
 
 namespace {
 
+// Not a std::once_flag: libstdc++'s call_once cannot be trusted with an initialiser that throws
+// (it hangs on some targets and under ThreadSanitizer), and a failed initialisation must be
+// retried.
 struct Entry {
     explicit Entry(std::function<void()> run) : initializer(std::move(run)) {}
     std::function<void()> const initializer;
-    std::once_flag once;
+    std::mutex lock;
+    std::atomic<bool> done{false};
 };
 
 struct Registry {
@@ -46,8 +51,14 @@ void TypeInitializers::Run(TypeName type) {
         entry = found->second;
     }
     // Outside the registry's lock, so that an initialiser may itself run another type's.
+    if (entry->done.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(entry->lock);
+    if (entry->done.load(std::memory_order_relaxed))
+        return;
     if (entry->initializer)
-        std::call_once(entry->once, entry->initializer);
+        entry->initializer();
+    entry->done.store(true, std::memory_order_release);
 }
 
 } // namespace Velt::Desktop::Velt_Desktop_XamlTypeInfo

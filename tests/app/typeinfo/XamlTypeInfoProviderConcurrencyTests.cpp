@@ -1,7 +1,9 @@
 #include "XamlTypeInfoProviderTestAccess.h"
 
+#include "typeinfo/TypeInitializers.h"
 #include "typeinfo/XamlMetaDataProvider.h"
 #include "typeinfo/XamlTypeInfoProvider.h"
+#include "typeinfo/XamlUserType.h"
 
 #include "HeadlessHost.h"
 #include "Views/WebViewPage.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -167,6 +171,37 @@ TEST(XamlTypeInfoProviderConcurrency, TheMetadataProviderMakesOneRegistry) {
     for (auto const& record : seen)
         EXPECT_EQ(record, seen[0]);
     EXPECT_EQ(metadata->Provider()->GetXamlTypeByName("Boolean"), seen[0]);
+}
+
+struct SlowToInitialize {};
+
+// However many threads ask at once, the initialisation runs once, and none of them goes on
+// before it has finished.
+TEST(XamlTypeInfoProviderConcurrency, ATypeIsInitialisedOnceAcrossThreads) {
+    constexpr int Threads = 8;
+    std::atomic<int> runs{0};
+    std::atomic<bool> finished{false};
+    TypeInitializers::Register(TypeOf<SlowToInitialize>(), [&] {
+        runs.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished.store(true);
+    });
+    XamlUserType record(nullptr, "Test.SlowToInitialize", TypeOf<SlowToInitialize>(), nullptr);
+    std::atomic<int> sawUnfinished{0};
+    std::barrier start(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            record.RunInitializer();
+            if (!finished.load())
+                sawUnfinished.fetch_add(1);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(sawUnfinished.load(), 0);
 }
 
 } // namespace
