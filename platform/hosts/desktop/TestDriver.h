@@ -1,0 +1,59 @@
+#pragma once
+
+// For tests and tools only: when the environment names a socket (VELT_DESKTOP_DRIVER_SOCKET),
+// the host listens on it and answers one-line commands on the main loop, so that a test can see
+// what the window shows and use it the way a person would:
+//
+//   state              one line of JSON: the launches, the window, and every element in the tree
+//                      with what its widget shows (shown, sensitive, text, spinning, the web
+//                      view's address and title)
+//   click <id>         presses the button with that element id; refused when it is not shown
+//                      or not sensitive, as it would be for a person
+//   screenshot <path>  writes a PNG of the window
+//   script <id> <js>   runs a script in the page of the web view with that element id, the way
+//                      the page's own code would (a link it clicks is followed like a user's)
+//   quit               ends the program
+//
+// Every answer is one line of JSON with "ok" true or false.
+
+#include "GRef.h"
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace Velt::Platform::Desktop {
+
+class DesktopHost;
+
+class TestDriver {
+public:
+    static constexpr char const* SocketVariable = "VELT_DESKTOP_DRIVER_SOCKET";
+
+    TestDriver(DesktopHost& host, std::string socketPath);
+    ~TestDriver();
+    TestDriver(TestDriver const&) = delete;
+    TestDriver& operator=(TestDriver const&) = delete;
+
+    // The answer to one command line.
+    std::string Answer(std::string const& command);
+
+private:
+    struct Connection;
+    static gboolean OnIncoming(GSocketService* service, GSocketConnection* connection,
+                               GObject* source, gpointer self);
+    static void OnLine(GObject* stream, GAsyncResult* result, gpointer connection);
+    static void ReadNext(Connection* connection);
+
+    std::string State() const;
+    std::string Click(std::string const& id);
+    std::string Shoot(std::string const& path);
+    std::string Script(std::string const& argument);
+
+    DesktopHost& _host;
+    std::string const _socketPath;
+    GRef<GSocketService> _service;
+    GRef<GCancellable> _cancellable;
+};
+
+} // namespace Velt::Platform::Desktop
