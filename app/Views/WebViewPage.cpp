@@ -111,19 +111,20 @@ bool WebViewPage::IsForwardEnabled() const {
 
 template <class T>
 void WebViewPage::Set(T& field, std::type_identity_t<T> const& value,
-                      std::string const& propertyName) {
+                      std::string_view propertyName) {
     if (AreEqual(field, value))
         return;
     field = value;
     OnPropertyChanged(propertyName);
 }
 
-void WebViewPage::OnPropertyChanged(std::string const& propertyName) {
+// Names arrive as views of literals, so that a change nobody listens to allocates nothing.
+void WebViewPage::OnPropertyChanged(std::string_view propertyName) {
     auto const handlers = PropertyChangedEvent.Handlers();
     if (!handlers)
         return;
     std::shared_ptr<IInspectable> const sender = shared_from_this();
-    auto const args = make<PropertyChangedEventArgs>(propertyName);
+    auto const args = make<PropertyChangedEventArgs>(std::string(propertyName));
     for (auto const& handler : *handlers)
         handler(sender, args);
 }
@@ -153,6 +154,9 @@ std::shared_ptr<WebView> WebViewPage::RequireWebView() const {
 
 void WebViewPage::OnNavigationCompleted(
     std::shared_ptr<WebView> const&, std::shared_ptr<WebViewNavigationCompletedEventArgs> const&) {
+    // The web view calls this over a plain pointer, and a listener of the announcements below may
+    // let go of the page; it stays alive until the handler is done with it.
+    auto const self = Windows::Foundation::get_self(this);
     IsLoading(false);
     // The only moments the page tells its listeners that back and forward may have changed.
     OnPropertyChanged("IsBackEnabled");
@@ -161,11 +165,13 @@ void WebViewPage::OnNavigationCompleted(
 
 void WebViewPage::OnNavigationFailed(std::shared_ptr<IInspectable> const&,
                                      std::shared_ptr<WebViewNavigationFailedEventArgs> const&) {
+    auto const self = Windows::Foundation::get_self(this);
     IsShowingFailedMessage(true);
 }
 
 void WebViewPage::OnRetry(std::shared_ptr<IInspectable> const&,
                           std::shared_ptr<RoutedEventArgs> const&) {
+    auto const self = Windows::Foundation::get_self(this);
     IsShowingFailedMessage(false);
     IsLoading(true);
     // Reloads whatever the web view holds, not the default address.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace Velt::Desktop::Views {
 
@@ -82,8 +83,8 @@ private:
     class WebViewPage_obj1_BindingsTracking;
 
     template <class T>
-    void Set(T& field, std::type_identity_t<T> const& value, std::string const& propertyName);
-    void OnPropertyChanged(std::string const& propertyName);
+    void Set(T& field, std::type_identity_t<T> const& value, std::string_view propertyName);
+    void OnPropertyChanged(std::string_view propertyName);
 
     std::shared_ptr<Windows::UI::Xaml::Controls::WebView> webView() const { return _webView; }
     void webView(std::shared_ptr<Windows::UI::Xaml::Controls::WebView> const& value);

@@ -76,14 +76,15 @@ Uri::Uri(std::string_view text) : _rawUri(text) {
     if (hasAuthority && !parsed.uri.pathHead && !parsed.uri.absolutePath) {
         auto const authorityEnd =
             normalized.find_first_of("?#", _schemeName.size() + 3); // after "scheme://"
-        normalized.insert(authorityEnd == std::string::npos ? normalized.size() : authorityEnd,
-                          "/");
+        normalized.insert(authorityEnd == std::string::npos ? normalized.size() : authorityEnd, 1,
+                          '/');
     }
     // Removing dot segments can leave a path that starts with "//" in an address without an
     // authority ("x:/..//a" becomes "x://a"), which would read back as a host. Keep such a path a
     // path, as RFC 3986 does, by starting it with "/.".
     if (!hasAuthority && normalized.compare(_schemeName.size() + 1, 2, "//") == 0)
-        normalized.insert(_schemeName.size() + 1, "/.");
+        normalized = normalized.substr(0, _schemeName.size() + 1) + "/." +
+                     normalized.substr(_schemeName.size() + 1);
     _absoluteUri = std::move(normalized);
 
     // The path as it stands in the normalized address.

@@ -135,10 +135,10 @@ struct Node {
 
 class Builder {
 public:
-    Builder(std::string address, std::string text)
-        : _address(std::move(address)), _text(std::move(text)) {}
+    Builder(std::string address, std::string_view text)
+        : _address(std::move(address)), _text(text) {}
 
-    std::string& Text() noexcept { return _text; }
+    std::string_view Text() const noexcept { return _text; }
 
     [[noreturn]] void Fail(std::int32_t line, std::string const& description) const {
         throw XamlMarkup::XamlParseException(_address, line, description);
@@ -408,7 +408,7 @@ private:
     }
 
     std::string _address;
-    std::string _text;
+    std::string_view _text;
     std::vector<std::function<void()>> _deferred;
 };
 
@@ -443,12 +443,16 @@ void MarkupLoader::Load(std::shared_ptr<IInspectable> const& component,
         throw XamlMarkup::XamlParseException(name, 0, "the markup file was not found");
 
     // Line ends are made plain first, so that offsets into the parsed text count lines the way
-    // an editor does.
-    std::string text;
-    text.reserve(contents->size());
-    for (std::size_t i = 0; i < contents->size(); ++i)
-        if (!((*contents)[i] == '\r' && i + 1 < contents->size() && (*contents)[i + 1] == '\n'))
-            text.push_back((*contents)[i]);
+    // an editor does. Markup without carriage returns, the usual case, is parsed as it stands.
+    std::string plain;
+    std::string_view text = *contents;
+    if (text.find('\r') != std::string_view::npos) {
+        plain.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                plain.push_back(text[i]);
+        text = plain;
+    }
 
     Builder builder(name, text);
     pugi::xml_document document;

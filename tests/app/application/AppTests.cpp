@@ -6,6 +6,7 @@
 #include "HeadlessHost.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
+#include "app/services/NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ struct ProtocolActivation final : IActivatedEventArgs {
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The navigation service is static: start it afresh, as a new process would.
+        Velt::Desktop::Services::NavigationServiceTestAccess::Reset();
         host->InitialLaunch(nullptr);
         Program::Main({"ignored", "--arguments"});
         app = std::dynamic_pointer_cast<App>(Application::Current());

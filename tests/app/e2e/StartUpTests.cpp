@@ -6,6 +6,7 @@
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"
+#include "app/services/NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,10 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void Start(std::string arguments, bool prelaunch = false) {
-        host->InitialLaunch(std::make_shared<LaunchActivatedEventArgs>(std::move(arguments), prelaunch));
+        // The navigation service is static: start it afresh, as a new process would.
+        Velt::Desktop::Services::NavigationServiceTestAccess::Reset();
+        host->InitialLaunch(
+            std::make_shared<LaunchActivatedEventArgs>(std::move(arguments), prelaunch));
         NavigationService::add_Navigated(
             [this](std::shared_ptr<IInspectable> const&,
                    std::shared_ptr<Navigation::NavigationEventArgs> const& e) {
@@ -94,7 +98,8 @@ TEST_F(StartUpTest, TheSiteLoadsFailsAndARetryRecovers) {
     EXPECT_EQ(LoadingPanel()->Visibility(), Visibility::Collapsed);
     auto buttons = Buttons();
     auto isEnabledCount = [&] {
-        return std::count_if(buttons.begin(), buttons.end(), [](auto& b) { return !b->IsEnabled(); });
+        return std::count_if(buttons.begin(), buttons.end(),
+                             [](auto& b) { return !b->IsEnabled(); });
     };
     EXPECT_EQ(isEnabledCount(), 2); // back and forward: nothing to go to yet
 
