@@ -31,15 +31,6 @@ char ToUpperAscii(char c) noexcept {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 int HexDigitValue(char c) noexcept {
     if (IsDigit(c))
         return c - '0';
@@ -267,9 +258,9 @@ bool ValueConversion::ToBoolean(std::shared_ptr<IInspectable> const& value) {
     if (auto const* d = std::get_if<double>(&scalar))
         return *d != 0;
     if (auto const* text = std::get_if<std::string>(&scalar)) {
-        if (EqualsIgnoreCase(*text, "True"))
+        if (ValueConversion::EqualsIgnoringCase(*text, "True"))
             return true;
-        if (EqualsIgnoreCase(*text, "False"))
+        if (ValueConversion::EqualsIgnoringCase(*text, "False"))
             return false;
         if (auto const bits = ReadBasePrefixed(*text))
             return *bits != 0;
@@ -383,6 +374,15 @@ ValueConversion::ParseResult ValueConversion::ParseDecimalInt32(std::string_view
         return ParseResult::Overflow;
     result = static_cast<std::int32_t>(value);
     return ParseResult::Number;
+}
+
+bool ValueConversion::EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace Velt::Desktop::Velt_Desktop_XamlTypeInfo

@@ -47,6 +47,9 @@ public:
         }
     }
 
+    // Equal letter for letter once a to z are taken as A to Z; other characters must match.
+    static bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept;
+
     enum class ParseResult { Number, NotANumber, Overflow };
 
     // Reads text that is exactly an optional sign and the digits 0 to 9 as a 32-bit integer; no

@@ -34,7 +34,17 @@ constexpr std::array<std::string_view, 24> WhiteSpace = {
 };
 constexpr std::string_view IdeographicSpace = "\xE3\x80\x80";
 
+bool IsAsciiWhiteSpace(unsigned char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Most text is ASCII at its ends, which one byte decides; only a byte of a longer UTF-8 sequence
+// needs the list.
 std::size_t LeadingWhiteSpace(std::string_view text) noexcept {
+    if (text.empty())
+        return 0;
+    if (auto const first = static_cast<unsigned char>(text.front()); first < 0x80)
+        return IsAsciiWhiteSpace(first) ? 1 : 0;
     if (text.starts_with(IdeographicSpace))
         return IdeographicSpace.size();
     for (auto space : WhiteSpace)
@@ -44,6 +54,10 @@ std::size_t LeadingWhiteSpace(std::string_view text) noexcept {
 }
 
 std::size_t TrailingWhiteSpace(std::string_view text) noexcept {
+    if (text.empty())
+        return 0;
+    if (auto const last = static_cast<unsigned char>(text.back()); last < 0x80)
+        return IsAsciiWhiteSpace(last) ? 1 : 0;
     if (text.ends_with(IdeographicSpace))
         return IdeographicSpace.size();
     for (auto space : WhiteSpace)
@@ -58,19 +72,6 @@ std::string_view Trim(std::string_view text) noexcept {
     while (auto const n = TrailingWhiteSpace(text))
         text.remove_suffix(n);
     return text;
-}
-
-char ToUpperAscii(char c) noexcept {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
-            return false;
-    return true;
 }
 
 // A stored enumeration value as a 32-bit integer: null is 0, an enumeration or integer is its
@@ -242,7 +243,7 @@ std::int32_t XamlUserType::EnumPartValue(std::string_view part) const {
     }
 
     for (auto const& [name, stored] : _enumValues->entries)
-        if (EqualsIgnoreCase(name, trimmed))
+        if (ValueConversion::EqualsIgnoringCase(name, trimmed))
             return EnumValueToInt32(stored);
     // Text that is neither a name nor a number adds nothing.
     return 0;
