@@ -161,6 +161,8 @@ struct BrokenMarkup {
     char const* name;
     std::optional<std::string> contents;
     std::string message;
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(BrokenMarkup const& c, std::ostream* os) { *os << c.name; }
 };
 
 class MarkupLoaderErrorTest : public testing::TestWithParam<BrokenMarkup> {

@@ -24,6 +24,7 @@ struct Language {
     char const* language; // LANGUAGE, or null for unset
     char const* lang;     // LANG, or null for unset
     std::string expected;
+    friend void PrintTo(Language const& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResourceLoaderTest : public testing::TestWithParam<Language> {

@@ -126,6 +126,12 @@ TEST_F(ThrowingListenerTest, ARetryThatFaultsCanBeRetried) {
 // for each of the page's handlers that announce: the page finishes its handling before it goes.
 enum class Moment { NavigationCompleted, NavigationFailed, Retry };
 
+void PrintTo(Moment moment, std::ostream* os) {
+    *os << (moment == Moment::NavigationCompleted ? "NavigationCompleted"
+            : moment == Moment::NavigationFailed  ? "NavigationFailed"
+                                                  : "Retry");
+}
+
 class DroppingListenerTest : public ProgramFixture, public ::testing::WithParamInterface<Moment> {};
 
 TEST_P(DroppingListenerTest, ThePageOutlivesTheHandlerThatDropsIt) {
