@@ -88,18 +88,14 @@ void LoadAWellFormedFile(std::string_view lines) {
             equals == std::string_view::npos ? std::string() : Printable(line.substr(equals + 1));
         file += "  <data name=\"" + Escaped(name) + "\" xml:space=\"preserve\">\n    <value>" +
                 Escaped(value) + "</value>\n  </data>\n";
-        // A value of white space alone is not asked about: the reader keeps no such text.
-        if (!name.empty() && value.find_first_not_of(' ') != std::string::npos)
+        if (!name.empty())
             expected.emplace(name, value);
-        else if (!name.empty())
-            expected.emplace(name, std::string());
     }
     file += "</root>\n";
     PackageFiles::Override(Path, file);
     ResourceLoader const loader;
     for (auto const& [name, value] : expected)
-        if (!value.empty())
-            Check(loader.GetString(name) == value);
+        Check(loader.GetString(name) == value);
     Check(loader.GetString("").empty());
 }
 

@@ -46,7 +46,9 @@ std::vector<std::string> Languages() {
 
 std::map<std::string, std::string> Read(std::string const& path, std::string_view contents) {
     pugi::xml_document document;
-    auto const parsed = document.load_buffer(contents.data(), contents.size());
+    // A value may be nothing but white space, and is then kept as it is.
+    auto const parsed = document.load_buffer(contents.data(), contents.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed)
         throw Windows::Foundation::Exception(path +
                                              ": malformed resources: " + parsed.description());

@@ -76,3 +76,11 @@ TEST(ResourceLoaderFileTest, NoResourcesGiveEmptyStringsAndBrokenOnesAnError) {
     EXPECT_THROW(ResourceLoader(), Windows::Foundation::Exception);
     PackageFiles::ClearOverrides();
 }
+
+TEST(ResourceLoaderFileTest, AValueOfWhiteSpaceIsKeptAsItIs) {
+    unsetenv("LANGUAGE");
+    unsetenv("LANG");
+    PackageFiles::Override("Strings/en-US/Resources.resw", Resources("   "));
+    EXPECT_EQ(ResourceLoader().GetString("Greeting"), "   ");
+    PackageFiles::ClearOverrides();
+}
