@@ -24,52 +24,39 @@ using Windows::UI::Xaml::Markup::IXamlType;
 
 namespace {
 
-// The characters that count as white space around a part of an enumeration text, in UTF-8: the
-// ASCII controls tab to carriage return, next line, and the space, line and paragraph separators.
-constexpr std::array<std::string_view, 24> WhiteSpace = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+// White space around a part of an enumeration text: the ASCII controls tab to carriage return and
+// the space, and beyond ASCII, in UTF-8, next line, no-break space, the ogham space mark, the
+// spaces U+2000 to U+200A, the line and paragraph separators, and the narrow no-break, medium
+// mathematical and ideographic spaces.
+constexpr std::array<std::string_view, 19> WideWhiteSpace = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
 };
-constexpr std::string_view IdeographicSpace = "\xE3\x80\x80";
 
 bool IsAsciiWhiteSpace(unsigned char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Most text is ASCII at its ends, which one byte decides; only a byte of a longer UTF-8 sequence
-// needs the list.
-std::size_t LeadingWhiteSpace(std::string_view text) noexcept {
+// The length of the white space character at the start (or the end) of `text`, 0 when there is
+// none. Most text is ASCII at its ends, which one byte decides.
+std::size_t WhiteSpaceAt(std::string_view text, bool atEnd) noexcept {
     if (text.empty())
         return 0;
-    if (auto const first = static_cast<unsigned char>(text.front()); first < 0x80)
-        return IsAsciiWhiteSpace(first) ? 1 : 0;
-    if (text.starts_with(IdeographicSpace))
-        return IdeographicSpace.size();
-    for (auto space : WhiteSpace)
-        if (text.starts_with(space))
-            return space.size();
-    return 0;
-}
-
-std::size_t TrailingWhiteSpace(std::string_view text) noexcept {
-    if (text.empty())
-        return 0;
-    if (auto const last = static_cast<unsigned char>(text.back()); last < 0x80)
-        return IsAsciiWhiteSpace(last) ? 1 : 0;
-    if (text.ends_with(IdeographicSpace))
-        return IdeographicSpace.size();
-    for (auto space : WhiteSpace)
-        if (text.ends_with(space))
+    auto const byte = static_cast<unsigned char>(atEnd ? text.back() : text.front());
+    if (byte < 0x80)
+        return IsAsciiWhiteSpace(byte) ? 1 : 0;
+    for (auto space : WideWhiteSpace)
+        if (atEnd ? text.ends_with(space) : text.starts_with(space))
             return space.size();
     return 0;
 }
 
 std::string_view Trim(std::string_view text) noexcept {
-    while (auto const n = LeadingWhiteSpace(text))
+    while (auto const n = WhiteSpaceAt(text, false))
         text.remove_prefix(n);
-    while (auto const n = TrailingWhiteSpace(text))
+    while (auto const n = WhiteSpaceAt(text, true))
         text.remove_suffix(n);
     return text;
 }
