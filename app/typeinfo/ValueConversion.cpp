@@ -1,7 +1,9 @@
 #include "typeinfo/ValueConversion.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cwctype>
 #include <optional>
 #include <string>
 #include <variant>
@@ -376,13 +378,61 @@ ValueConversion::ParseResult ValueConversion::ParseDecimalInt32(std::string_view
     return ParseResult::Number;
 }
 
+namespace {
+
+// Case mapping that does not depend on the user's settings: the C.UTF-8 locale's, which carries
+// Unicode's simple upper-case mapping. Null where the C library has no such locale; ASCII then.
+locale_t InvariantLocale() noexcept {
+    static locale_t const locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+// The next character of UTF-8 text, or, for a byte that starts no valid sequence, a value above
+// every code point that stands for that byte alone.
+char32_t NextCharacter(std::string_view text, std::size_t& i) noexcept {
+    auto const lead = static_cast<unsigned char>(text[i]);
+    auto const invalid = [&] { return static_cast<char32_t>(0x110000 + text[i++]); };
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
+    if (length == 0 || i + length > text.size())
+        return invalid();
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        auto const next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return invalid();
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF))
+        return invalid();
+    i += length;
+    return c;
+}
+
+char32_t ToUpperInvariant(char32_t c) noexcept {
+    if (c < 0x80)
+        return static_cast<char32_t>(ToUpperAscii(static_cast<char>(c)));
+    // Characters beyond the basic plane are two code units in the platform's strings, and code
+    // units are mapped one by one, so those stay as they are.
+    if (c > 0xFFFF || !InvariantLocale())
+        return c;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), InvariantLocale()));
+}
+
+} // namespace
+
 bool ValueConversion::EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size())
+        if (ToUpperInvariant(NextCharacter(a, i)) != ToUpperInvariant(NextCharacter(b, j)))
             return false;
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 } // namespace Velt::Desktop::Velt_Desktop_XamlTypeInfo

@@ -47,7 +47,8 @@ public:
         }
     }
 
-    // Equal letter for letter once a to z are taken as A to Z; other characters must match.
+    // Equal character for character once each is mapped to upper case, the same way whatever
+    // the user's language (text that is no valid UTF-8 is compared byte for byte).
     static bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept;
 
     enum class ParseResult { Number, NotANumber, Overflow };

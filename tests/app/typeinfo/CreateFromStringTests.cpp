@@ -106,6 +106,20 @@ TEST(CreateFromString, AnExactNameWinsOverNumbersAndOtherLetterCase) {
     EXPECT_EQ(Read(*record, " B"), 0);
 }
 
+TEST(CreateFromString, LetterCaseIsIgnoredBeyondAsciiToo) {
+    auto const record = Record();
+    record->AddEnumValue("\xC3\x89t\xC3\xA9", box(32)); // "Été"
+    EXPECT_EQ(Read(*record, "\xC3\xA9T\xC3\x89"), 32);  // "éTÉ"
+    // "ß" has no one-letter upper case, so it only matches itself.
+    record->AddEnumValue("Stra\xC3\x9F"
+                         "e",
+                         box(64));
+    EXPECT_EQ(Read(*record, "STRA\xC3\x9F"
+                            "E"),
+              64);
+    EXPECT_EQ(Read(*record, "STRASSE"), 0);
+}
+
 TEST(CreateFromString, StoredValuesConvertToAnInt32OrFailTheWholeText) {
     auto const record = Record();
     record->AddEnumValue("Null", nullptr);
