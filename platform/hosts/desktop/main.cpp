@@ -1,18 +1,13 @@
 // The process entry of velt-desktop: installs the desktop host and hands over to the app.
 
 #include "DesktopHost.h"
+#include "Program.h"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Velt::Desktop {
-struct Program {
-    static void Main(std::vector<std::string> const& args);
-};
-} // namespace Velt::Desktop
 
 int main(int argc, char** argv) {
     std::vector<std::string> commandLine(argv, argv + argc);
