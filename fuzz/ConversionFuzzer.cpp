@@ -4,6 +4,7 @@
 // text that reads as a number converts as that number does.
 //
 // Input: the first byte's low three bits pick the kind of value, the rest is its bytes.
+#include "Check.h"
 #include "typeinfo/ValueConversion.h"
 
 #include "Windows.Foundation.h"
@@ -24,16 +25,13 @@
 
 namespace {
 
+using Fuzz::Check;
+
 using Velt::Desktop::Velt_Desktop_XamlTypeInfo::ValueConversion;
 using Windows::Foundation::box;
 using Windows::Foundation::IInspectable;
 using Windows::Foundation::InvalidCastException;
 using Windows::Foundation::OverflowException;
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 enum class Failure { None, InvalidCast, Overflow };
 

@@ -6,6 +6,7 @@
 //
 // Input: the first byte's low three bits say how many lines follow that name further values of
 // the type (added after a fixed set); the rest is the text.
+#include "Check.h"
 #include "typeinfo/XamlTypeInfoProvider.h"
 #include "typeinfo/XamlUserType.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -28,6 +30,8 @@
 
 namespace {
 
+using Fuzz::Check;
+
 using Velt::Desktop::Velt_Desktop_XamlTypeInfo::XamlTypeInfoProvider;
 using Velt::Desktop::Velt_Desktop_XamlTypeInfo::XamlUserType;
 using Windows::Foundation::ArgumentException;
@@ -38,11 +42,6 @@ using Windows::Foundation::IInspectable;
 enum class Flags : std::int32_t {};
 
 constexpr char const* TypeName = "Velt.Fuzz.Flags";
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 struct Outcome {
     std::optional<std::int32_t> value; // none: the argument error

@@ -3,6 +3,7 @@
 // bytes as the page's own markup either give a page that survives its first load and every report
 // of its web engines, or fail with the errors the page's connectors raise for elements of the
 // wrong kind or missing.
+#include "Check.h"
 #include "Views/WebViewPage.h"
 
 #include "HeadlessHost.h"
@@ -15,12 +16,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Fuzz::Check;
 
 using Velt::Platform::PackageFiles;
 using Velt::Platform::Headless::HeadlessHost;
@@ -70,11 +74,6 @@ struct RecordingPage final : Windows::UI::Xaml::Controls::Page,
     }
     Handed handed;
 };
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void LoadIntoARecordingPage(std::string const& markup) {
     PackageFiles::Override(FuzzedPath, markup);

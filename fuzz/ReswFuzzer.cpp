@@ -5,12 +5,14 @@
 //
 // Input: when the first byte is even, the rest is the file as it stands; when it is odd, the rest
 // is lines of name=value from which a well-formed file is written.
+#include "Check.h"
 #include "Velt.Platform.Host.h"
 #include "Windows.ApplicationModel.Resources.h"
 #include "Windows.Foundation.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -19,15 +21,12 @@
 
 namespace {
 
+using Fuzz::Check;
+
 using Velt::Platform::PackageFiles;
 using Windows::ApplicationModel::Resources::ResourceLoader;
 
 constexpr char const* Path = "Strings/en-US/Resources.resw";
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // Printable ASCII only, so that the file is well-formed whatever the input.
 std::string Printable(std::string_view text) {

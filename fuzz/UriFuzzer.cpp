@@ -1,5 +1,6 @@
 // Addresses from outside: any text either becomes an address or is an argument error, and equality
 // of two addresses is symmetric and agrees with their normalized forms.
+#include "Check.h"
 #include "Windows.Foundation.h"
 
 #include <cstddef>
@@ -27,10 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto const b = Parse(input.substr(split + 1));
     if (!b)
         return 0;
-    if ((*a == *b) != (*b == *a) || (*a == *b) != (a->AbsoluteUri() == b->AbsoluteUri()))
-        std::abort();
+    Fuzz::Check((*a == *b) == (*b == *a) && (*a == *b) == (a->AbsoluteUri() == b->AbsoluteUri()));
     // The normalized form is itself an address that stands for the same thing.
-    if (auto again = Parse(a->AbsoluteUri()); !again || !(*again == *a))
-        std::abort();
+    auto const again = Parse(a->AbsoluteUri());
+    Fuzz::Check(again && *again == *a);
     return 0;
 }

@@ -214,7 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMarkup{"PropertyOfAnotherKind", "<Page>\n  <StackPanel IsActive=\"True\"/>\n</Page>",
                      "ms-appx:///Tests/Broken.xaml(2): 'StackPanel' has no property 'IsActive'"},
         BrokenMarkup{"TwoChildrenOfAPage", "<Page>\n  <Grid/>\n  <Grid/>\n</Page>",
-                     "ms-appx:///Tests/Broken.xaml(3): 'Page' can have only one child element"},
+                     "ms-appx:///Tests/Broken.xaml(3): 'Page' can have only one content"},
+        // Content given twice would build and connect the first and then drop it.
+        BrokenMarkup{"TextAndAnElementInAButton",
+                     "<Page>\n  <Button>Back<TextBlock/></Button>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'Button' can have only one content"},
+        BrokenMarkup{"AnElementAndTextInAButton",
+                     "<Page>\n  <Button><TextBlock/>\n  Back</Button>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'Button' can have only one content"},
+        BrokenMarkup{
+            "ContentAttributeAndText",
+            "<Page>\n  <HyperlinkButton Content=\"Retry\">Retry</HyperlinkButton>\n</Page>",
+            "ms-appx:///Tests/Broken.xaml(2): 'HyperlinkButton' can have only one content"},
         BrokenMarkup{"BindingWithoutConnectionId",
                      "<Page>\n  <WebView Source=\"{x:Bind Source}\"/>\n</Page>",
                      "ms-appx:///Tests/Broken.xaml(2): 'WebView' has an {x:Bind} value but no "

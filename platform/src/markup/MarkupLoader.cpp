@@ -194,10 +194,12 @@ private:
         for (auto attribute : xml.attributes())
             ApplyAttribute(node, xml, kind, element, attribute, isRoot);
 
-        bool hasContent = false;
+        // A control has one content: a Content attribute, a text or a child element. Given twice,
+        // the first would be built, connected and then silently dropped.
+        bool hasContent = static_cast<bool>(xml.attribute("Content"));
         for (auto child : xml.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                ApplyText(xml, kind, element, child.value(), isRoot);
+                ApplyText(xml, kind, element, child.value(), hasContent, isRoot);
                 continue;
             }
             if (child.type() != pugi::node_element)
@@ -237,7 +239,7 @@ private:
         case Kind::Button:
         case Kind::HyperlinkButton:
             if (hasContent)
-                Fail(child, "'" + std::string(parent.name()) + "' can have only one child element");
+                Fail(child, "'" + std::string(parent.name()) + "' can have only one content");
             hasContent = true;
             if (auto user = std::dynamic_pointer_cast<Controls::UserControl>(element))
                 Apply(isRoot, [user, childElement] { user->Content(childElement); });
@@ -251,13 +253,17 @@ private:
     }
 
     void ApplyText(pugi::xml_node xml, KindInfo const& kind,
-                   std::shared_ptr<UIElement> const& element, std::string text, bool isRoot) {
+                   std::shared_ptr<UIElement> const& element, std::string text, bool& hasContent,
+                   bool isRoot) {
         if (IsBlank(text))
             return;
         if (kind.kind == Kind::TextBlock) {
             auto block = std::dynamic_pointer_cast<Controls::TextBlock>(element);
             Apply(isRoot, [block, text] { block->Text(text); });
         } else if (kind.kind == Kind::Button || kind.kind == Kind::HyperlinkButton) {
+            if (hasContent)
+                Fail(xml, "'" + std::string(xml.name()) + "' can have only one content");
+            hasContent = true;
             auto content = std::dynamic_pointer_cast<Controls::ContentControl>(element);
             Apply(isRoot, [content, text] { content->Content(Windows::Foundation::box(text)); });
         } else {
