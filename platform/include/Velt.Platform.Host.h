@@ -32,11 +32,11 @@ using Windows::Foundation::Uri;
 enum class ElementProperty {
     Visibility,
     IsEnabled,
-    Text,      // TextBlock.Text
-    Content,   // ContentControl.Content, UserControl.Content, Frame.Content, Window.Content
-    Children,  // Panel.Children
-    IsActive,  // ProgressRing.IsActive
-    Layout,    // Grid rows and columns, StackPanel orientation and other arrangement details
+    Text,     // TextBlock.Text
+    Content,  // ContentControl.Content, UserControl.Content, Frame.Content, Window.Content
+    Children, // Panel.Children
+    IsActive, // ProgressRing.IsActive
+    Layout,   // Grid rows and columns, StackPanel orientation and other arrangement details
 };
 
 // The host's counterpart of one element (a widget on the desktop). It reads the element's values
@@ -115,9 +115,9 @@ std::shared_ptr<IHost> CurrentHostOrNull() noexcept;
 
 // How a host hands launches and activations to the running application.
 struct Activation {
-    static void Launch(
-        std::shared_ptr<Windows::ApplicationModel::Activation::LaunchActivatedEventArgs> const&
-            args);
+    static void
+    Launch(std::shared_ptr<Windows::ApplicationModel::Activation::LaunchActivatedEventArgs> const&
+               args);
     static void Activate(
         std::shared_ptr<Windows::ApplicationModel::Activation::IActivatedEventArgs> const& args);
 };

@@ -86,7 +86,8 @@ public:
 
 class NotSupportedException : public Exception {
 public:
-    explicit NotSupportedException(std::string const& message = "Specified method is not supported.")
+    explicit NotSupportedException(
+        std::string const& message = "Specified method is not supported.")
         : Exception(message) {}
 };
 
@@ -204,7 +205,7 @@ template <class T, class U> std::shared_ptr<T> try_as(std::shared_ptr<U> const& 
 // objects with make<T>() rather than std::make_shared.
 template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
     auto object = std::make_shared<T>(std::forward<Args>(args)...);
-    if constexpr (requires(T& t) { t.final_construct(); })
+    if constexpr (requires(T & t) { t.final_construct(); })
         object->final_construct();
     return object;
 }
@@ -277,9 +278,9 @@ public:
     Delegate(std::nullptr_t) noexcept {}
 
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Delegate> &&
-                 !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_v<F&, Args...>)
-    Delegate(F&& callable) : _impl(std::make_shared<Impl>(std::forward<F>(callable))) {}
+    requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
+             std::is_invocable_v<F&, Args...>) Delegate(F&& callable)
+        : _impl(std::make_shared<Impl>(std::forward<F>(callable))) {}
 
     Delegate(void (*function)(Args...)) {
         if (function)
@@ -288,22 +289,20 @@ public:
     }
 
     template <class T, class C, class R, class... P>
-        requires std::derived_from<T, C>
-    Delegate(std::shared_ptr<T> target, R (C::*member)(P...))
+    requires std::derived_from<T, C> Delegate(std::shared_ptr<T> target, R (C::*member)(P...))
         : _impl(MakeBound(std::move(target), member)) {}
 
     template <class T, class C, class R, class... P>
-        requires std::derived_from<T, C>
-    Delegate(std::shared_ptr<T> target, R (C::*member)(P...) const)
+    requires std::derived_from<T, C> Delegate(std::shared_ptr<T> target, R (C::*member)(P...) const)
         : _impl(MakeBound(std::move(target), member)) {}
 
     template <class T, class C, class R, class... P>
-        requires std::derived_from<T, C>
-    Delegate(T* target, R (C::*member)(P...)) : _impl(MakeBound(target, member)) {}
+    requires std::derived_from<T, C> Delegate(T* target, R (C::*member)(P...))
+        : _impl(MakeBound(target, member)) {}
 
     template <class T, class C, class R, class... P>
-        requires std::derived_from<T, C>
-    Delegate(T* target, R (C::*member)(P...) const) : _impl(MakeBound(target, member)) {}
+    requires std::derived_from<T, C> Delegate(T* target, R (C::*member)(P...) const)
+        : _impl(MakeBound(target, member)) {}
 
     // Calling an empty delegate is a null-reference error.
     void operator()(Args... args) const {
@@ -346,7 +345,8 @@ private:
 
     struct Impl {
         template <class F> explicit Impl(F&& f) : call(std::forward<F>(f)) {}
-        template <class F> Impl(F&& f, Identity identity) : call(std::forward<F>(f)), id(identity) {}
+        template <class F>
+        Impl(F&& f, Identity identity) : call(std::forward<F>(f)), id(identity) {}
         std::function<void(Args...)> call;
         std::optional<Identity> id;
     };
@@ -367,7 +367,8 @@ private:
 };
 
 template <class TSender, class TArgs>
-using TypedEventHandler = Delegate<void(std::shared_ptr<TSender> const&, std::shared_ptr<TArgs> const&)>;
+using TypedEventHandler =
+    Delegate<void(std::shared_ptr<TSender> const&, std::shared_ptr<TArgs> const&)>;
 
 // ---------------------------------------------------------------------------------------------
 // Events
@@ -505,7 +506,8 @@ namespace impl {
 
 // Resumes `continuation` on `dispatcher`: at once when already on its thread (or when there is no
 // dispatcher), otherwise by queueing it there.
-void ResumeOn(std::shared_ptr<DispatcherQueue> const& dispatcher, std::coroutine_handle<> continuation);
+void ResumeOn(std::shared_ptr<DispatcherQueue> const& dispatcher,
+              std::coroutine_handle<> continuation);
 
 template <class T> struct AsyncResult {
     std::optional<T> value;
@@ -609,7 +611,8 @@ public:
     };
 
     IAsyncOperation() = default;
-    explicit IAsyncOperation(std::shared_ptr<impl::AsyncState<T>> state) : _state(std::move(state)) {}
+    explicit IAsyncOperation(std::shared_ptr<impl::AsyncState<T>> state)
+        : _state(std::move(state)) {}
 
     AsyncStatus Status() const { return State().Status(); }
     std::exception_ptr ErrorCode() const { return State().Error(); }
@@ -639,7 +642,8 @@ public:
     };
 
     IAsyncAction() = default;
-    explicit IAsyncAction(std::shared_ptr<impl::AsyncState<void>> state) : _state(std::move(state)) {}
+    explicit IAsyncAction(std::shared_ptr<impl::AsyncState<void>> state)
+        : _state(std::move(state)) {}
 
     AsyncStatus Status() const { return State().Status(); }
     std::exception_ptr ErrorCode() const { return State().Error(); }

@@ -23,7 +23,8 @@ private:
 class KeyboardAccelerator : public virtual IInspectable {
 public:
     using InvokedHandler =
-        Windows::Foundation::TypedEventHandler<KeyboardAccelerator, KeyboardAcceleratorInvokedEventArgs>;
+        Windows::Foundation::TypedEventHandler<KeyboardAccelerator,
+                                               KeyboardAcceleratorInvokedEventArgs>;
 
     Windows::System::VirtualKey Key() const noexcept { return _key; }
     void Key(Windows::System::VirtualKey value) noexcept { _key = value; }

@@ -16,8 +16,9 @@ enum class NavigationMode : std::int32_t { New = 0, Back = 1, Forward = 2, Refre
 
 class NavigationEventArgs : public virtual IInspectable {
 public:
-    NavigationEventArgs(std::shared_ptr<IInspectable> content, std::shared_ptr<IInspectable> parameter,
-                        TypeName sourcePageType, Navigation::NavigationMode mode)
+    NavigationEventArgs(std::shared_ptr<IInspectable> content,
+                        std::shared_ptr<IInspectable> parameter, TypeName sourcePageType,
+                        Navigation::NavigationMode mode)
         : _content(std::move(content)), _parameter(std::move(parameter)),
           _sourcePageType(sourcePageType), _mode(mode) {}
 
