@@ -1,5 +1,7 @@
 #include "DesktopWebEngine.h"
 
+#include "DesktopPresenter.h"
+#include "PopupWindow.h"
 #include "Widgets.h"
 #include "Windows.UI.Xaml.Controls.h"
 
@@ -25,6 +27,8 @@ DesktopWebEngine::DesktopWebEngine(IWebEngineEvents& events)
     : _events(events), _view(GRef<GtkWidget>::Sink(webkit_web_view_new())) {
     g_signal_connect(_view.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(_view.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+    PopupWindow::ServeWindowOpen(View());
+    DesktopPresenter::FollowFullscreen(View());
 }
 
 DesktopWebEngine::~DesktopWebEngine() {
