@@ -40,6 +40,8 @@ import time
 import urllib.parse
 import zlib
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 SESSION_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -132,6 +134,12 @@ class Session:
         )
         if self.software_rendering:
             env.update(SOFTWARE_RENDERING)
+        # For builds under AddressSanitizer: the libraries' own memory kept until exit is not a
+        # leak of ours, and telling it apart needs whole stacks.
+        lsan = os.environ.get("LSAN_OPTIONS")
+        env["LSAN_OPTIONS"] = f"suppressions={HERE}/lsan.supp" + (f":{lsan}" if lsan else "")
+        asan = os.environ.get("ASAN_OPTIONS")
+        env["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0" + (f":{asan}" if asan else "")
 
         read, write = os.pipe()
         with open(self.path("xvfb.log"), "w") as log:
@@ -487,14 +495,6 @@ def share_of(pixel, width, height, color, box):
 def _run(options):
     with Session(options.runs, software_rendering=options.software_rendering) as session:
         env = dict(session.env)
-        if options.lsan_suppressions:
-            # Under AddressSanitizer: the libraries' own memory kept until exit is not a leak of
-            # ours, and telling it apart needs whole stacks.
-            lsan = os.environ.get("LSAN_OPTIONS")
-            env["LSAN_OPTIONS"] = f"suppressions={options.lsan_suppressions}" + (
-                f":{lsan}" if lsan else "")
-            asan = os.environ.get("ASAN_OPTIONS")
-            env["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0" + (f":{asan}" if asan else "")
         child = subprocess.Popen(options.command, env=env, preexec_fn=_die_with_parent)
         try:
             return child.wait()
@@ -537,7 +537,6 @@ def main(argv):
     run = commands.add_parser("run", help="run a command in a session")
     run.add_argument("--runs", help="the folder to make the run's folders in")
     run.add_argument("--software-rendering", action="store_true")
-    run.add_argument("--lsan-suppressions")
     run.add_argument("command", nargs="+")
     shot = commands.add_parser("screenshot", help="screenshot of velt-desktop's window")
     shot.add_argument("--program", required=True)
