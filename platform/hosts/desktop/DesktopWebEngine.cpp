@@ -2,6 +2,7 @@
 
 #include "DesktopPresenter.h"
 #include "PopupWindow.h"
+#include "WebSession.h"
 #include "Widgets.h"
 #include "Windows.UI.Xaml.Controls.h"
 
@@ -27,6 +28,7 @@ DesktopWebEngine::DesktopWebEngine(IWebEngineEvents& events)
     : _events(events), _view(GRef<GtkWidget>::Sink(webkit_web_view_new())) {
     g_signal_connect(_view.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(_view.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+    WebSession::KeepCookies();
     PopupWindow::ServeWindowOpen(View());
     DesktopPresenter::FollowFullscreen(View());
 }

@@ -229,6 +229,12 @@ std::string TestDriver::Answer(std::string const& command) {
             return Shoot(argument);
         if (verb == "script")
             return Script(argument);
+        if (verb == "windows")
+            return Windows();
+        if (verb == "close")
+            return CloseWindow();
+        if (verb == "window-script")
+            return WindowScript(argument);
         if (verb == "quit") {
             if (auto* application = _host.Application())
                 g_application_quit(G_APPLICATION(application));
@@ -331,6 +337,87 @@ std::string TestDriver::Shoot(std::string const& path) {
         return Error(error);
     return "{\"ok\":true,\"width\":" + std::to_string(gtk_widget_get_width(GTK_WIDGET(native))) +
            ",\"height\":" + std::to_string(gtk_widget_get_height(GTK_WIDGET(native))) + "}";
+}
+
+// The windows a person sees, and closing one as they would.
+
+namespace {
+
+// Every window open, the main one first, then the others in the order they were opened.
+std::vector<GtkWindow*> OpenWindows(GtkWindow* main) {
+    std::vector<GtkWindow*> windows;
+    if (main)
+        windows.push_back(main);
+    auto* all = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(all); ++i) {
+        auto* window = GTK_WINDOW(g_list_model_get_item(all, i));
+        g_object_unref(window);
+        if (window != main)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+WebKitWebView* WebViewIn(GtkWidget* widget) {
+    if (WEBKIT_IS_WEB_VIEW(widget))
+        return WEBKIT_WEB_VIEW(widget);
+    for (auto* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (auto* view = WebViewIn(child))
+            return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string TestDriver::Windows() const {
+    auto* main = _host.Presenter().NativeWindow();
+    std::ostringstream out;
+    out << "{\"ok\":true,\"windows\":[";
+    auto const windows = OpenWindows(main);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto* window = windows[i];
+        auto const* title = gtk_window_get_title(window);
+        out << (i ? "," : "") << "{\"index\":" << i << ",\"main\":" << Bool(window == main)
+            << ",\"title\":" << Quote(title ? title : "")
+            << ",\"mapped\":" << Bool(gtk_widget_get_mapped(GTK_WIDGET(window)));
+        if (auto* view = WebViewIn(GTK_WIDGET(window))) {
+            auto const* uri = webkit_web_view_get_uri(view);
+            auto const* page = webkit_web_view_get_title(view);
+            out << ",\"uri\":" << Quote(uri ? uri : "")
+                << ",\"pageTitle\":" << Quote(page ? page : "");
+        }
+        out << "}";
+    }
+    out << "]}";
+    return out.str();
+}
+
+std::string TestDriver::CloseWindow() {
+    auto* main = _host.Presenter().NativeWindow();
+    if (!main)
+        return Error("no window");
+    gtk_window_close(main);
+    return "{\"ok\":true}";
+}
+
+std::string TestDriver::WindowScript(std::string const& argument) {
+    auto const space = argument.find(' ');
+    auto const index = argument.substr(0, space);
+    auto const windows = OpenWindows(_host.Presenter().NativeWindow());
+    WebKitWebView* view = nullptr;
+    try {
+        if (auto const at = std::stoul(index); at < windows.size())
+            view = WebViewIn(GTK_WIDGET(windows[at]));
+    } catch (std::exception const&) {
+    }
+    if (!view || space == std::string::npos)
+        return Error("window " + index + " shows no web view");
+    auto const script = argument.substr(space + 1);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return "{\"ok\":true}";
 }
 
 } // namespace Velt::Platform::Desktop

@@ -13,6 +13,13 @@
 //   script <id> <js>   runs a script in the page of the web view with that element id, the way
 //                      the page's own code would (a link it clicks is followed like a user's)
 //   quit               ends the program
+//   windows            one line of JSON: every window open, the main one first and the others
+//                      (popups a page opened) in the order they opened, each with its title,
+//                      whether it is the main window and is mapped, and the address and title
+//                      of the web view in it
+//   close              closes the main window the way its close button does (its page is asked)
+//   window-script <n> <js>
+//                      runs a script in the page of the web view in window n of `windows`
 //
 // Every answer is one line of JSON with "ok" true or false.
 
@@ -49,6 +56,9 @@ private:
     std::string Click(std::string const& id);
     std::string Shoot(std::string const& path);
     std::string Script(std::string const& argument);
+    std::string Windows() const;
+    std::string CloseWindow();
+    std::string WindowScript(std::string const& argument);
 
     DesktopHost& _host;
     std::string const _socketPath;
