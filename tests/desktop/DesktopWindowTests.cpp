@@ -225,6 +225,16 @@ TEST_F(DesktopWindowTest, ClosingTheWindowAsksThePageFirstAndClosesOnlyWhenItAgr
     g_signal_handlers_disconnect_by_data(View(), &asked);
 }
 
+// The page is asked, but its script never ends: it must not keep the window open.
+TEST_F(DesktopWindowTest, APageThatDoesNotAnswerDoesNotKeepTheWindowOpen) {
+    Show("<script>addEventListener('beforeunload', e => e.preventDefault())</script>");
+    Run(View(), "for (;;) {}");
+    PumpFor(std::chrono::milliseconds(300));
+    gtk_window_close(native);
+    EXPECT_TRUE(PumpUntil([&] { return host->Presenter().NativeWindow() == nullptr; },
+                          std::chrono::seconds(30)));
+}
+
 TEST_F(DesktopWindowTest, AFullscreenPageHidesTheCommandBarUntilFullscreenEnds) {
     Show("<div id=deck>slides</div>");
     ASSERT_TRUE(gtk_widget_get_visible(W(bar)));
