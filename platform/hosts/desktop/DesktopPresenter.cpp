@@ -87,10 +87,10 @@ void DesktopPresenter::Activate(Windows::UI::Xaml::Window& window) {
         gtk_window_set_default_size(GTK_WINDOW(native), DefaultWidth, DefaultHeight);
         g_signal_connect(native, "close-request", G_CALLBACK(OnCloseRequest), this);
         // Before the focused widget sees a Tab, so that the cycle is the window's own.
-        auto* keys = gtk_event_controller_key_new();
-        gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-        g_signal_connect(keys, "key-pressed", G_CALLBACK(OnKeyPressed), this);
-        gtk_widget_add_controller(native, keys);
+        _keys = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(_keys, GTK_PHASE_CAPTURE);
+        g_signal_connect(_keys, "key-pressed", G_CALLBACK(OnKeyPressed), this);
+        gtk_widget_add_controller(native, _keys);
         g_signal_connect(native, "notify::focus-widget", G_CALLBACK(OnFocusMoved), this);
         InstallFocusStyles();
     }
@@ -121,6 +121,7 @@ void DesktopPresenter::Close() {
         return;
     auto native = std::move(_native);
     g_signal_handlers_disconnect_by_data(native.get(), this);
+    g_signal_handlers_disconnect_by_data(std::exchange(_keys, nullptr), this);
     if (auto page = std::move(_askedPage))
         g_signal_handlers_disconnect_by_data(page.get(), this);
     _pageAgreed = false;
@@ -165,6 +166,7 @@ void DesktopPresenter::Forget(GtkWindow* native) {
     // later activation opens a new window.
     gtk_window_set_child(native, nullptr);
     g_signal_handlers_disconnect_by_data(native, this);
+    g_signal_handlers_disconnect_by_data(std::exchange(_keys, nullptr), this);
     if (auto page = std::move(_askedPage))
         g_signal_handlers_disconnect_by_data(page.get(), this);
     _pageAgreed = false;

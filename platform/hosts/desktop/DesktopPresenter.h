@@ -61,6 +61,8 @@ private:
     std::string const _title;
     GtkApplication* _application = nullptr;
     GRef<GtkWidget> _native;
+    // The window's own key handling, for Tab; the window owns it.
+    GtkEventController* _keys = nullptr;
     int _activateCount = 0;
     // The page asked whether the window may close, while the user's close waits for its answer.
     GRef<GtkWidget> _askedPage;
