@@ -102,6 +102,37 @@ protected:
         return title ? title : "";
     }
 
+    // Where the focus is: a button's number, "one" and "two" for the page's links, or "page" for
+    // the page with none of its links focused.
+    std::string Focused() {
+        auto* focus = gtk_window_get_focus(native);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (focus == W(buttons[i]))
+                return std::to_string(i);
+        if (focus == GTK_WIDGET(View()))
+            return Evaluate(View(), "document.activeElement.id || 'page'");
+        return focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
+    }
+    struct Step {
+        bool shift;
+        char const* then;
+    };
+    // Presses Tab (or Shift+Tab) for each step, and sees the focus land where the step says, shown,
+    // and stay there.
+    void Walk(std::vector<Step> const& steps) {
+        for (auto const& step : steps) {
+            auto const before = Focused();
+            ASSERT_TRUE(PressKey(native, GDK_KEY_Tab, step.shift));
+            EXPECT_TRUE(
+                PumpUntil([&] { return Focused() == step.then; }, std::chrono::milliseconds(3000)))
+                << (step.shift ? "Shift+Tab" : "Tab") << " from " << before << " went to "
+                << Focused() << ", not " << step.then;
+            PumpFor(std::chrono::milliseconds(150));
+            EXPECT_EQ(Focused(), step.then) << "the focus moved on by itself";
+            EXPECT_TRUE(gtk_window_get_focus_visible(native)) << "at " << step.then;
+        }
+    }
+
     std::shared_ptr<DesktopHost> host;
     LoopbackServer server;
     std::shared_ptr<Controls::StackPanel> bar;
@@ -249,40 +280,37 @@ TEST_F(DesktopWindowTest, AFullscreenPageHidesTheCommandBarUntilFullscreenEnds) 
     EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(W(bar)); }));
 }
 
-// Tab goes through the four buttons, then into the page and through its links, and on from the
-// page's last link to the first button; Shift+Tab goes the same way back. The focus is on a
-// stop that shows it all the way.
+// Tab goes through the four buttons, then straight to the page's first link and through its
+// links, and on from the page's last link to the first button; Shift+Tab goes the same way back.
+// The focus is on a stop that shows it all the way.
 TEST_F(DesktopWindowTest, TabAndShiftTabCycleThroughTheButtonsAndThePage) {
     Show("<a id=one href='#1'>one</a> <a id=two href='#2'>two</a>");
     gtk_widget_grab_focus(W(buttons[0]));
-    // Where the focus is: a button's number, "one" and "two" for the page's links, or "page" for
-    // the page with none of its links focused.
-    auto focused = [&]() -> std::string {
-        auto* focus = gtk_window_get_focus(native);
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (focus == W(buttons[i]))
-                return std::to_string(i);
-        if (focus == GTK_WIDGET(View()))
-            return Evaluate(View(), "document.activeElement.id || 'page'");
-        return focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
-    };
-    struct Step {
-        bool shift;
-        char const* then;
-    };
-    Step const steps[] = {{false, "1"},   {false, "2"},   {false, "3"},  {false, "page"},
-                          {false, "one"}, {false, "two"}, {false, "0"},  {true, "page"},
-                          {true, "two"},  {true, "one"},  {true, "3"},   {true, "2"},
-                          {true, "1"},    {true, "0"},    {true, "page"}};
-    for (auto const& step : steps) {
-        auto const before = focused();
-        ASSERT_TRUE(PressKey(native, GDK_KEY_Tab, step.shift));
-        EXPECT_TRUE(
-            PumpUntil([&] { return focused() == step.then; }, std::chrono::milliseconds(3000)))
-            << (step.shift ? "Shift+Tab" : "Tab") << " from " << before << " went to " << focused()
-            << ", not " << step.then;
-        PumpFor(std::chrono::milliseconds(150));
-        EXPECT_EQ(focused(), step.then) << "the focus moved on by itself";
-        EXPECT_TRUE(gtk_window_get_focus_visible(native)) << "at " << step.then;
-    }
+    Walk({{false, "1"},
+          {false, "2"},
+          {false, "3"},
+          {false, "one"},
+          {false, "two"},
+          {false, "0"},
+          {true, "two"},
+          {true, "one"},
+          {true, "3"},
+          {true, "2"},
+          {true, "1"},
+          {true, "0"},
+          {true, "two"}});
+}
+
+// With nothing in it to focus, the page is one stop: it keeps the focus, shown, until the next Tab.
+TEST_F(DesktopWindowTest, APageWithoutLinksIsOneStopOfTheCycle) {
+    Show("<p>Nothing to follow here.</p>");
+    buttons[0]->IsEnabled(false);
+    gtk_widget_grab_focus(W(buttons[3]));
+    Walk({{false, "page"},
+          {false, "1"},
+          {true, "page"},
+          {true, "3"},
+          {true, "2"},
+          {true, "1"},
+          {true, "page"}});
 }

@@ -92,6 +92,12 @@ void DesktopPresenter::Activate(Windows::UI::Xaml::Window& window) {
         g_signal_connect(_keys, "key-pressed", G_CALLBACK(OnKeyPressed), this);
         gtk_widget_add_controller(native, _keys);
         g_signal_connect(native, "notify::focus-widget", G_CALLBACK(OnFocusMoved), this);
+        // A click moves the focus where the user clicked, whatever a Tab before it started.
+        _clicks = GTK_EVENT_CONTROLLER(gtk_gesture_click_new());
+        gtk_event_controller_set_propagation_phase(_clicks, GTK_PHASE_CAPTURE);
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(_clicks), 0);
+        g_signal_connect(_clicks, "pressed", G_CALLBACK(OnPressed), this);
+        gtk_widget_add_controller(native, _clicks);
         InstallFocusStyles();
     }
     ShowContent(window);
@@ -122,6 +128,7 @@ void DesktopPresenter::Close() {
     auto native = std::move(_native);
     g_signal_handlers_disconnect_by_data(native.get(), this);
     g_signal_handlers_disconnect_by_data(std::exchange(_keys, nullptr), this);
+    g_signal_handlers_disconnect_by_data(std::exchange(_clicks, nullptr), this);
     if (auto page = std::move(_askedPage))
         g_signal_handlers_disconnect_by_data(page.get(), this);
     _pageAgreed = false;
@@ -167,6 +174,7 @@ void DesktopPresenter::Forget(GtkWindow* native) {
     gtk_window_set_child(native, nullptr);
     g_signal_handlers_disconnect_by_data(native, this);
     g_signal_handlers_disconnect_by_data(std::exchange(_keys, nullptr), this);
+    g_signal_handlers_disconnect_by_data(std::exchange(_clicks, nullptr), this);
     if (auto page = std::move(_askedPage))
         g_signal_handlers_disconnect_by_data(page.get(), this);
     _pageAgreed = false;
@@ -185,6 +193,13 @@ gboolean DesktopPresenter::OnKeyPressed(GtkEventControllerKey* keys, guint key, 
     bool const backward = key == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK);
     auto* focus = gtk_window_get_focus(native);
     auto const time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(keys));
+    auto const entering = std::exchange(presenter._enteringPage, false);
+    // A Tab that the page did not take comes back to the window after the page gave the focus
+    // away, which has moved it already.
+    if (presenter._tabTime && time == std::exchange(presenter._tabTime, 0)) {
+        presenter._enteringPage = entering;
+        return true;
+    }
     if (focus && WEBKIT_IS_WEB_VIEW(focus)) {
         // The page moves among its own links first; it gives the focus away after its last one.
         presenter._tabInPage = backward ? TabInPage::Backward : TabInPage::Forward;
@@ -192,14 +207,25 @@ gboolean DesktopPresenter::OnKeyPressed(GtkEventControllerKey* keys, guint key, 
         presenter._tabTime = time;
         return false;
     }
-    // A Tab that the page did not take comes back to the window after the page gave the focus
-    // away, which has moved it already.
-    if (presenter._tabTime && time == std::exchange(presenter._tabTime, 0))
-        return true;
     presenter._tabInPage = TabInPage::None;
     auto* page = EnclosingPage(focus);
-    presenter.MoveFocus(page ? GTK_WIDGET(page) : focus, backward);
+    auto* next = presenter.MoveFocus(page ? GTK_WIDGET(page) : focus, backward);
+    if (next && WEBKIT_IS_WEB_VIEW(next)) {
+        // Into the page: the page takes this Tab itself, so the focus goes straight to its first
+        // link (its last one for Shift+Tab), as a browser's does.
+        presenter._tabInPage = backward ? TabInPage::Backward : TabInPage::Forward;
+        presenter._tabPage = next;
+        presenter._tabTime = time;
+        presenter._enteringPage = true;
+        gtk_event_controller_key_forward(keys, next);
+    }
     return true;
+}
+
+void DesktopPresenter::OnPressed(GtkGestureClick*, int, double, double, gpointer self) {
+    auto& presenter = *static_cast<DesktopPresenter*>(self);
+    presenter._tabInPage = TabInPage::None;
+    presenter._enteringPage = false;
 }
 
 void DesktopPresenter::OnFocusMoved(GObject*, GParamSpec*, gpointer self) {
@@ -214,19 +240,29 @@ void DesktopPresenter::OnFocusMoved(GObject*, GParamSpec*, gpointer self) {
     // whatever GTK finds next from the page, which may be a helper of its own that shows nothing,
     // or the stop before the right one.
     auto const tab = std::exchange(presenter._tabInPage, TabInPage::None);
-    if (tab != TabInPage::None)
-        presenter.MoveFocus(presenter._tabPage, tab == TabInPage::Backward);
+    if (tab == TabInPage::None)
+        return;
+    if (presenter._enteringPage) {
+        // A page without links is one stop of its own: it keeps the focus (and shows it) until
+        // the next Tab.
+        presenter._movingFocus = true;
+        gtk_widget_grab_focus(presenter._tabPage);
+        presenter._movingFocus = false;
+        return;
+    }
+    presenter.MoveFocus(presenter._tabPage, tab == TabInPage::Backward);
 }
 
-// `from` is only looked for among the stops; from a widget that is none of them (or null), the
-// cycle starts at its first stop, or its last one going backward.
-void DesktopPresenter::MoveFocus(GtkWidget* from, bool backward) {
+// Focuses the stop after `from` (before it, going backward) and returns it. `from` is only looked
+// for among the stops; from a widget that is none of them (or null), the cycle starts at its
+// first stop, or its last one going backward.
+GtkWidget* DesktopPresenter::MoveFocus(GtkWidget* from, bool backward) {
     auto* native = NativeWindow();
     std::vector<GtkWidget*> stops;
     if (auto* child = gtk_window_get_child(native))
         AddFocusStops(child, stops);
     if (stops.empty())
-        return;
+        return nullptr;
     auto const count = static_cast<std::ptrdiff_t>(stops.size());
     auto const at = std::find(stops.begin(), stops.end(), from) - stops.begin();
     std::ptrdiff_t next = 0;
@@ -234,10 +270,12 @@ void DesktopPresenter::MoveFocus(GtkWidget* from, bool backward) {
         next = backward ? count - 1 : 0;
     else
         next = (at + (backward ? count - 1 : 1)) % count;
+    auto* stop = stops[static_cast<std::size_t>(next)];
     _movingFocus = true;
-    gtk_widget_grab_focus(stops[static_cast<std::size_t>(next)]);
+    gtk_widget_grab_focus(stop);
     _movingFocus = false;
     gtk_window_set_focus_visible(native, true);
+    return stop;
 }
 
 void DesktopPresenter::FollowFullscreen(WebKitWebView* view) {

@@ -51,8 +51,9 @@ private:
     static void OnPageAgreesToClose(WebKitWebView* page, gpointer self);
     static gboolean OnKeyPressed(GtkEventControllerKey* keys, guint key, guint code,
                                  GdkModifierType state, gpointer self);
+    static void OnPressed(GtkGestureClick* clicks, int count, double x, double y, gpointer self);
     static void OnFocusMoved(GObject* native, GParamSpec*, gpointer self);
-    void MoveFocus(GtkWidget* from, bool backward);
+    GtkWidget* MoveFocus(GtkWidget* from, bool backward);
     static gboolean OnEnterFullscreen(WebKitWebView* view, gpointer);
     static gboolean OnLeaveFullscreen(WebKitWebView* view, gpointer);
     void ShowContent(Windows::UI::Xaml::Window& window);
@@ -61,8 +62,9 @@ private:
     std::string const _title;
     GtkApplication* _application = nullptr;
     GRef<GtkWidget> _native;
-    // The window's own key handling, for Tab; the window owns it.
+    // The window's own key and click handling, for Tab; the window owns them.
     GtkEventController* _keys = nullptr;
+    GtkEventController* _clicks = nullptr;
     int _activateCount = 0;
     // The page asked whether the window may close, while the user's close waits for its answer.
     GRef<GtkWidget> _askedPage;
@@ -75,6 +77,8 @@ private:
     enum class TabInPage { None, Forward, Backward } _tabInPage = TabInPage::None;
     GtkWidget* _tabPage = nullptr;
     guint32 _tabTime = 0;
+    // That Tab is the one that went into the page from the stop before it.
+    bool _enteringPage = false;
     bool _movingFocus = false;
 };
 
