@@ -131,6 +131,9 @@ protected:
             EXPECT_EQ(Focused(), step.then) << "the focus moved on by itself";
             EXPECT_TRUE(gtk_window_get_focus_visible(native)) << "at " << step.then;
         }
+        // The last releases reach GTK before the window goes: one lost there leaves Shift held
+        // for whatever window comes next on the display.
+        PumpFor(std::chrono::milliseconds(500));
     }
 
     std::shared_ptr<DesktopHost> host;
