@@ -149,6 +149,27 @@ TEST_F(TestDriverTest, AnswersEachLineOfEachClient) {
     EXPECT_EQ(second.Ask("state"), NoWindowState);
 }
 
+TEST_F(TestDriverTest, AClientThatReadsItsAnswersIsKeptHoweverMuchItAsks) {
+    TestDriver driver(*host, path);
+    Client client(path);
+    ASSERT_TRUE(client.connected);
+    // Answers of about a kilobyte each, asked for a hundred at a time, until more than the bound
+    // on queued answers has gone through.
+    std::string const command = "click " + std::string(1000, '7');
+    std::string const answer =
+        R"({"ok":false,"error":"element )" + command.substr(6) + R"( is not a button"})";
+    std::string batch;
+    for (int i = 0; i < 100; ++i)
+        batch += command + "\n";
+    for (std::size_t received = 0; received <= 2 * TestDriver::MaxQueuedBytes;) {
+        ASSERT_TRUE(client.Send(batch)) << "dropped after " << received << " bytes";
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(client.ReadLine(), answer) << "after " << received << " bytes";
+            received += answer.size() + 1;
+        }
+    }
+}
+
 TEST_F(TestDriverTest, AClientThatNeverReadsIsDroppedWhileTheOthersAreStillAnswered) {
     TestDriver driver(*host, path);
     Client other(path);

@@ -12,7 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <sstream>
 #include <string_view>
@@ -165,9 +164,8 @@ struct TestDriver::Connection : std::enable_shared_from_this<Connection> {
     GRef<GCancellable> cancellable = GRef<GCancellable>::Adopt(g_cancellable_new());
     std::array<char, 64 * 1024> buffer{};
     std::string line;
-    std::deque<std::string> answers;
-    std::size_t queued = 0;
-    bool writing = false;
+    std::string writing; // the answers being written
+    std::string waiting; // the answers that came since
     bool ending = false; // the client sent everything; close once the answers are out
 
     using Hold = std::shared_ptr<Connection>;
@@ -195,7 +193,7 @@ struct TestDriver::Connection : std::enable_shared_from_this<Connection> {
             self.ending = true;
             if (!self.line.empty())
                 self.Take(std::exchange(self.line, {}));
-            if (self.driver && !self.writing)
+            if (self.driver && self.writing.empty())
                 self.Close();
             return;
         }
@@ -224,23 +222,23 @@ struct TestDriver::Connection : std::enable_shared_from_this<Connection> {
     void Take(std::string command) {
         if (!command.empty() && command.back() == '\r')
             command.pop_back();
-        auto answer = driver->Answer(command) + "\n";
+        auto const answer = driver->Answer(command);
         if (!driver)
             return;
-        queued += answer.size();
-        answers.push_back(std::move(answer));
+        waiting += answer;
+        waiting += '\n';
         // A client that does not read its answers would otherwise make them pile up without end.
-        if (queued > MaxQueuedBytes)
+        if (writing.size() + waiting.size() > MaxQueuedBytes)
             return Close();
-        if (!writing)
+        if (writing.empty())
             Write();
     }
 
+    // Writes all the answers that are waiting at once; those that come meanwhile wait for it.
     void Write() {
-        writing = true;
-        auto const& answer = answers.front();
+        writing = std::exchange(waiting, {});
         g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(socket.get())),
-                                        answer.data(), answer.size(), G_PRIORITY_DEFAULT,
+                                        writing.data(), writing.size(), G_PRIORITY_DEFAULT,
                                         cancellable.get(), OnWritten, new Hold(shared_from_this()));
     }
 
@@ -256,10 +254,8 @@ struct TestDriver::Connection : std::enable_shared_from_this<Connection> {
             return;
         if (!written)
             return self.Close();
-        self.queued -= self.answers.front().size();
-        self.answers.pop_front();
-        self.writing = false;
-        if (!self.answers.empty())
+        self.writing.clear();
+        if (!self.waiting.empty())
             self.Write();
         else if (self.ending)
             self.Close();
