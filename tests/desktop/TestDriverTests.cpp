@@ -176,37 +176,42 @@ TEST_F(TestDriverTest, AClientThatNeverReadsIsDroppedWhileTheOthersAreStillAnswe
     ASSERT_EQ(other.Ask("state"), NoWindowState);
 
     // Sends commands and never reads the answers, until the driver drops it. Should the driver
-    // block on it instead, the main loop stops; the thread then gives up and closes its end,
-    // which lets the loop go on, so that the test ends and fails instead of hanging.
+    // block on it instead, the main loop stops, and so does the driver's reading; the thread then
+    // gives up and closes its end, which lets the loop go on, so that the test ends and fails
+    // instead of hanging.
     std::atomic<bool> dropped = false;
+    std::atomic<bool> gaveUp = false;
+    std::atomic<bool> stop = false;
     std::thread flood([&] {
         int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(fd);
-            return;
-        }
-        std::string commands;
-        for (int i = 0; i < 1000; ++i)
-            commands += "state\n";
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{fd, POLLOUT, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            if (send(fd, commands.data(), commands.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-                errno != EAGAIN) {
-                dropped = true;
-                break;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // Each answer about a kilobyte.
+            std::string const commands = "click " + std::string(1000, '7') + "\n";
+            auto lastSent = std::chrono::steady_clock::now();
+            while (!stop && std::chrono::steady_clock::now() - lastSent < std::chrono::seconds(5)) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, 100) <= 0)
+                    continue;
+                auto const sent =
+                    send(fd, commands.data(), commands.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent < 0 && errno != EAGAIN) {
+                    dropped = true;
+                    break;
+                }
+                if (sent > 0)
+                    lastSent = std::chrono::steady_clock::now();
             }
         }
         close(fd);
+        gaveUp = !dropped;
     });
-    bool const droppedInTime = PumpUntil([&] { return dropped.load(); });
+    PumpUntil([&] { return dropped || gaveUp; }, std::chrono::seconds(60));
+    stop = true;
     flood.join();
-    EXPECT_TRUE(droppedInTime);
+    EXPECT_TRUE(dropped);
     EXPECT_EQ(other.Ask("state"), NoWindowState);
 }
 
