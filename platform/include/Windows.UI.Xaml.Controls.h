@@ -141,11 +141,13 @@ class ButtonBase : public ContentControl {
 public:
     void add_Click(RoutedEventHandler const& handler) { _click.add(handler); }
     void remove_Click(RoutedEventHandler const& handler) { _click.remove(handler); }
+
+private:
+    friend struct Velt::Platform::ElementAccess;
     // What a press of the control does: raises Click with the control as sender. A disabled
     // control raises nothing. Called by hosts (a widget's click) and by tests.
     void RaiseClick();
 
-private:
     Windows::Foundation::Event<RoutedEventHandler> _click;
 };
 } // namespace Primitives
@@ -229,10 +231,11 @@ public:
         _navigationFailed.remove(handler);
     }
 
-    // The engine behind this web view (created on first use), for hosts and tests.
+private:
+    friend struct Velt::Platform::ElementAccess;
+    // The engine behind this web view, created on first use.
     Velt::Platform::IWebEngine& Engine() const;
 
-private:
     class Events;
     // The engine is declared after the events object it reports to, so it is destroyed first:
     // no engine can report into a web view that is gone.
@@ -278,14 +281,12 @@ public:
     void remove_NavigationFailed(Navigation::NavigationFailedEventHandler const& handler) {
         _navigationFailed.remove(handler);
     }
-    // For tests and tools: how many handlers each event has.
-    std::size_t NavigatedHandlerCount() const noexcept;
-    std::size_t NavigationFailedHandlerCount() const noexcept;
 
 protected:
     void OnContentChanged() override;
 
 private:
+    friend struct Velt::Platform::ElementAccess;
     struct Entry {
         Windows::Foundation::TypeName pageType;
         std::shared_ptr<IInspectable> parameter;

@@ -21,7 +21,7 @@ void StackPanel::Orientation(Controls::Orientation value) {
     if (_orientation == value)
         return;
     _orientation = value;
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::Orientation);
 }
 
 namespace {
@@ -78,12 +78,12 @@ GridLength GridLength::Parse(std::string_view text) {
 
 void Grid::AddRowDefinition(GridLength height) {
     _rows.push_back(height);
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::GridDefinitions);
 }
 
 void Grid::AddColumnDefinition(GridLength width) {
     _columns.push_back(width);
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::GridDefinitions);
 }
 
 std::int32_t Grid::GetRow(UIElement const& element) {
@@ -96,7 +96,7 @@ void Grid::SetRow(UIElement& element, std::int32_t row) {
     if (element._gridRow == row)
         return;
     element._gridRow = row;
-    element.NotifyPeer(ElementProperty::Layout);
+    element.NotifyPeer(ElementProperty::GridCell);
 }
 
 std::int32_t Grid::GetColumn(UIElement const& element) {
@@ -108,7 +108,7 @@ void Grid::SetColumn(UIElement& element, std::int32_t column) {
     if (element._gridColumn == column)
         return;
     element._gridColumn = column;
-    element.NotifyPeer(ElementProperty::Layout);
+    element.NotifyPeer(ElementProperty::GridCell);
 }
 
 } // namespace Windows::UI::Xaml::Controls

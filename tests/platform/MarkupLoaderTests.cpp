@@ -1,5 +1,6 @@
 #include "HeadlessHost.h"
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
 

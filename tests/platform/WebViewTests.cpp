@@ -33,7 +33,9 @@ protected:
             });
     }
 
-    HeadlessWebEngine& Engine() { return static_cast<HeadlessWebEngine&>(webView->Engine()); }
+    HeadlessWebEngine& Engine() {
+        return static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(*webView));
+    }
     void Go(char const* address) { webView->Source(make<Uri>(address)); }
     std::string Shown() { return webView->Source() ? webView->Source()->AbsoluteUri() : "null"; }
 

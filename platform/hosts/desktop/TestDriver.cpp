@@ -276,7 +276,8 @@ std::string TestDriver::State() const {
                 out << ",\"spinning\":" << Bool(gtk_spinner_get_spinning(GTK_SPINNER(widget)));
         }
         if (auto* webView = dynamic_cast<Controls::WebView*>(element.get())) {
-            if (auto* engine = dynamic_cast<DesktopWebEngine*>(&webView->Engine())) {
+            if (auto* engine = dynamic_cast<DesktopWebEngine*>(
+                    &Velt::Platform::ElementAccess::Engine(*webView))) {
                 auto* view = engine->View();
                 auto const* uri = webkit_web_view_get_uri(view);
                 auto const* title = webkit_web_view_get_title(view);
@@ -312,7 +313,9 @@ std::string TestDriver::Script(std::string const& argument) {
     auto const id = argument.substr(0, space);
     auto const element = ElementAt(id);
     auto* webView = dynamic_cast<Controls::WebView*>(element.get());
-    auto* engine = webView ? dynamic_cast<DesktopWebEngine*>(&webView->Engine()) : nullptr;
+    auto* engine =
+        webView ? dynamic_cast<DesktopWebEngine*>(&Velt::Platform::ElementAccess::Engine(*webView))
+                : nullptr;
     if (!engine || space == std::string::npos)
         return Error("element " + id + " is not a web view");
     auto const script = argument.substr(space + 1);

@@ -1,6 +1,7 @@
 #include "markup/MarkupLoader.h"
 
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
 

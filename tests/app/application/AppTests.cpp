@@ -1,5 +1,6 @@
 #include "App.h"
 #include "Program.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Views/WebViewPage.h"
 #include "services/ActivationService.h"
 
