@@ -91,7 +91,7 @@ TEST_F(WebViewTest, AScriptedFailureRaisesNavigationFailedAlone) {
     EXPECT_EQ(events, (std::vector<std::string>{"failed http://down.example/ 15"}));
 
     // The failed address stays current, so a refresh tries it again.
-    host->Web().Remove("http://down.example/");
+    host->Web().AddPage("http://down.example/");
     webView->Refresh();
     Engine().Finish();
     EXPECT_EQ(events.back(), "completed http://down.example/");

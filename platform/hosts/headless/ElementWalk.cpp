@@ -1,4 +1,6 @@
-#include "HeadlessHost.h"
+#include "ElementWalk.h"
+
+#include "Windows.UI.Xaml.Controls.h"
 
 namespace Velt::Platform::Headless::detail {
 

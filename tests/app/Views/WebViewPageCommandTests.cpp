@@ -116,7 +116,7 @@ TEST_F(WebViewPageCommandTest, RetryFromFailureShowsLoadingAndReloadsWhatTheWebV
     EXPECT_EQ(el.failurePanel->Visibility(), Visibility::Collapsed);
     EXPECT_TRUE(el.ring->IsActive());
 
-    host->Web().Remove(Link);
+    host->Web().AddPage(Link);
     Engine().Finish();
     EXPECT_EQ(el.loadingPanel->Visibility(), Visibility::Collapsed);
     EXPECT_EQ(el.failurePanel->Visibility(), Visibility::Collapsed);
