@@ -2,7 +2,7 @@
 
 #include "Program.h"
 #include "Views/WebViewPage.h"
-#include "services/NavigationServiceTestAccess.h"
+#include "NavigationServiceTestAccess.h"
 
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"

@@ -5,7 +5,7 @@
 #include "QuietHost.h"
 
 #include "Views/WebViewPage.h"
-#include "Views/WebViewPageTestAccess.h"
+#include "WebViewPageTestAccess.h"
 
 #include "Windows.UI.Xaml.Controls.h"
 

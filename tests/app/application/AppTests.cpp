@@ -7,7 +7,7 @@
 #include "HeadlessHost.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
-#include "app/services/NavigationServiceTestAccess.h"
+#include "NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 

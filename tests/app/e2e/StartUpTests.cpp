@@ -6,7 +6,7 @@
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"
-#include "app/services/NavigationServiceTestAccess.h"
+#include "NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 

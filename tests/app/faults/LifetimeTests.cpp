@@ -3,7 +3,7 @@
 
 #include "ProgramFixture.h"
 
-#include "app/Views/WebViewPageTestAccess.h"
+#include "WebViewPageTestAccess.h"
 
 #include <memory>
 #include <vector>
