@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Windows::UI::Xaml {
 class UIElement;
@@ -138,6 +139,9 @@ struct Activation {
 // window) and the number of handlers an event has.
 struct ElementAccess {
     static IElementPeer* Peer(Windows::UI::Xaml::UIElement const& element) noexcept;
+    // The elements an element holds, in order: a copy, so that a walk may change the tree.
+    static std::vector<std::shared_ptr<Windows::UI::Xaml::UIElement>>
+    Children(Windows::UI::Xaml::UIElement const& element);
     static IWebEngine& Engine(Windows::UI::Xaml::Controls::WebView const& webView);
     static void RaiseLoading(Windows::UI::Xaml::FrameworkElement& element);
     static void RaiseClick(Windows::UI::Xaml::Controls::Primitives::ButtonBase& button);

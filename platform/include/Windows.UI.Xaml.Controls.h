@@ -57,6 +57,7 @@ protected:
     virtual void OnContentChanged() {}
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::shared_ptr<IInspectable> _content;
 };
 
@@ -66,6 +67,7 @@ public:
     void Content(std::shared_ptr<UIElement> value);
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::shared_ptr<UIElement> _content;
 };
 
@@ -87,6 +89,7 @@ public:
     void AppendChild(std::shared_ptr<UIElement> child);
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::vector<std::shared_ptr<UIElement>> _children;
 };
 

@@ -4,6 +4,7 @@
 
 #include "Windows.Foundation.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,12 +66,17 @@ public:
     void final_construct();
 
 protected:
+    using ChildVisitor = std::function<void(std::shared_ptr<UIElement> const&)>;
     void NotifyPeer(Velt::Platform::ElementProperty property);
 
 private:
     // The grid attaches the cell an element occupies to the element itself.
     friend class Controls::Grid;
     friend struct Velt::Platform::ElementAccess;
+
+    // Hands each element this one holds to `visit`, in order, so that a walk of the tree needs
+    // to know no kind of element.
+    virtual void VisitChildren(ChildVisitor const& visit) const { (void)visit; }
 
     Xaml::Visibility _visibility = Xaml::Visibility::Visible;
     std::unique_ptr<Velt::Platform::IElementPeer> _peer;

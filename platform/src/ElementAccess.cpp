@@ -15,6 +15,13 @@ IElementPeer* ElementAccess::Peer(Windows::UI::Xaml::UIElement const& element) n
     return element._peer.get();
 }
 
+std::vector<std::shared_ptr<Windows::UI::Xaml::UIElement>>
+ElementAccess::Children(Windows::UI::Xaml::UIElement const& element) {
+    std::vector<std::shared_ptr<Windows::UI::Xaml::UIElement>> children;
+    element.VisitChildren([&](auto const& child) { children.push_back(child); });
+    return children;
+}
+
 IWebEngine& ElementAccess::Engine(Windows::UI::Xaml::Controls::WebView const& webView) {
     return webView.Engine();
 }

@@ -8,8 +8,9 @@
 
 namespace Velt::Platform::Headless {
 
-// Every element of type T in the tree below `root` (root included), in document order. It walks
-// panels' children, content controls' and user controls' content, and a frame's page.
+// Every element of type T in the tree below `root` (root included), in document order: each
+// element's children as the element itself gives them (a panel's children, a control's content,
+// a frame's page).
 template <class T>
 std::vector<std::shared_ptr<T>>
 FindElements(std::shared_ptr<Windows::Foundation::IInspectable> const& root);
