@@ -175,3 +175,29 @@ TEST(KeyboardAcceleratorTest, InvokeRaisesInvokedAndReturnsItsArguments) {
     });
     EXPECT_TRUE(accelerator->Invoke()->Handled());
 }
+
+// An element hands out what it holds, whatever its kind: a walk of the tree knows no kinds.
+TEST(ElementTest, EachElementGivesItsOwnChildren) {
+    using Velt::Platform::ElementAccess;
+    auto frame = make<Frame>();
+    auto page = make<Page>();
+    auto panel = make<StackPanel>();
+    auto first = make<Button>();
+    auto label = make<TextBlock>();
+    auto second = make<HyperlinkButton>();
+    frame->Content(page);
+    page->Content(panel);
+    panel->AppendChild(first);
+    panel->AppendChild(second);
+    first->Content(label);
+    second->Content(box(std::string("Retry"))); // a text is no child
+
+    using Children = std::vector<std::shared_ptr<UIElement>>;
+    EXPECT_EQ(ElementAccess::Children(*frame), Children{page});
+    EXPECT_EQ(ElementAccess::Children(*page), Children{panel});
+    EXPECT_EQ(ElementAccess::Children(*panel), (Children{first, second}));
+    EXPECT_EQ(ElementAccess::Children(*first), Children{label});
+    EXPECT_TRUE(ElementAccess::Children(*second).empty());
+    EXPECT_TRUE(ElementAccess::Children(*label).empty());
+    EXPECT_TRUE(ElementAccess::Children(*make<Page>()).empty());
+}
