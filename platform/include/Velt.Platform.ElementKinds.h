@@ -52,17 +52,17 @@ struct ListPropertyKind {
 struct ElementKind {
     std::string_view name;
     // The kind this one extends: its properties and events apply here too.
-    ElementKind const* base;
+    ElementKind const* base = nullptr;
     // Makes an element of this kind; null for a kind that markup cannot make.
-    std::shared_ptr<UIElement> (*create)();
+    std::shared_ptr<UIElement> (*create)() = nullptr;
     // Whether an element is of this kind (or of one that extends it).
-    bool (*matches)(UIElement const& element);
-    ContentModel content;
-    std::span<PropertyKind const> properties;
+    bool (*matches)(UIElement const& element) = nullptr;
+    ContentModel content = ContentModel::None;
+    std::span<PropertyKind const> properties = {};
     // Properties this kind attaches to other elements, written "Name.Property".
-    std::span<PropertyKind const> attached;
-    std::span<ListPropertyKind const> lists;
-    std::span<std::string_view const> events;
+    std::span<PropertyKind const> attached = {};
+    std::span<ListPropertyKind const> lists = {};
+    std::span<std::string_view const> events = {};
 
     // Whether this kind is `other` or extends it.
     bool Extends(ElementKind const& other) const noexcept;

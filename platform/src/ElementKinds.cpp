@@ -138,125 +138,90 @@ std::string_view const WebViewEvents[] = {"NavigationCompleted", "NavigationFail
 
 using C = ContentModel;
 
-ElementKind const UIElementKind{
-    "UIElement", nullptr, nullptr, &MatchesEvery, C::None, UIElementProperties, {}, {}, {}};
-ElementKind const FrameworkElementKind{"FrameworkElement",
-                                       &UIElementKind,
-                                       nullptr,
-                                       &Matches<Xaml::FrameworkElement>,
-                                       C::None,
-                                       FrameworkElementProperties,
-                                       {},
-                                       {},
-                                       FrameworkElementEvents};
-ElementKind const ControlKind{
-    "Control", &FrameworkElementKind, nullptr, &Matches<Controls::Control>,
-    C::None,   ControlProperties,     {},      {},
-    {}};
-ElementKind const ContentControlKind{"ContentControl",
-                                     &ControlKind,
-                                     nullptr,
-                                     &Matches<Controls::ContentControl>,
-                                     C::Content,
-                                     ContentControlProperties,
-                                     {},
-                                     {},
-                                     {}};
-ElementKind const UserControlKind{"UserControl",
-                                  &ControlKind,
-                                  nullptr,
-                                  &Matches<Controls::UserControl>,
-                                  C::Element,
-                                  {},
-                                  {},
-                                  {},
-                                  {}};
-ElementKind const PageKind{"Page",
-                           &UserControlKind,
-                           &Create<Controls::Page>,
-                           &Matches<Controls::Page>,
-                           C::Element,
-                           {},
-                           {},
-                           {},
-                           {}};
-ElementKind const FrameKind{
-    "Frame", &ContentControlKind, nullptr, &Matches<Controls::Frame>, C::Content, {}, {}, {}, {}};
-ElementKind const PanelKind{
-    "Panel", &FrameworkElementKind, nullptr, &Matches<Controls::Panel>, C::Children, {}, {}, {},
-    {}};
-ElementKind const StackPanelKind{"StackPanel",
-                                 &PanelKind,
-                                 &Create<Controls::StackPanel>,
-                                 &Matches<Controls::StackPanel>,
-                                 C::Children,
-                                 StackPanelProperties,
-                                 {},
-                                 {},
-                                 {}};
-ElementKind const GridKind{"Grid",
-                           &PanelKind,
-                           &Create<Controls::Grid>,
-                           &Matches<Controls::Grid>,
-                           C::Children,
-                           {},
-                           GridAttached,
-                           GridLists,
-                           {}};
-ElementKind const TextBlockKind{"TextBlock",
-                                &FrameworkElementKind,
-                                &Create<Controls::TextBlock>,
-                                &Matches<Controls::TextBlock>,
-                                C::Text,
-                                TextBlockProperties,
-                                {},
-                                {},
-                                {}};
-ElementKind const ButtonBaseKind{"ButtonBase",
-                                 &ContentControlKind,
-                                 nullptr,
-                                 &Matches<Controls::Primitives::ButtonBase>,
-                                 C::Content,
-                                 {},
-                                 {},
-                                 {},
-                                 ButtonBaseEvents};
-ElementKind const ButtonKind{"Button",
-                             &ButtonBaseKind,
-                             &Create<Controls::Button>,
-                             &Matches<Controls::Button>,
-                             C::Content,
-                             {},
-                             {},
-                             {},
-                             {}};
-ElementKind const HyperlinkButtonKind{"HyperlinkButton",
-                                      &ButtonBaseKind,
-                                      &Create<Controls::HyperlinkButton>,
-                                      &Matches<Controls::HyperlinkButton>,
-                                      C::Content,
-                                      {},
-                                      {},
-                                      {},
-                                      {}};
-ElementKind const ProgressRingKind{"ProgressRing",
-                                   &ControlKind,
-                                   &Create<Controls::ProgressRing>,
-                                   &Matches<Controls::ProgressRing>,
-                                   C::None,
-                                   ProgressRingProperties,
-                                   {},
-                                   {},
-                                   {}};
-ElementKind const WebViewKind{"WebView",
-                              &FrameworkElementKind,
-                              &Create<Controls::WebView>,
-                              &Matches<Controls::WebView>,
-                              C::None,
-                              WebViewProperties,
-                              {},
-                              {},
-                              WebViewEvents};
+ElementKind const UIElementKind{.name = "UIElement",
+                                .matches = &MatchesEvery,
+                                .content = C::None,
+                                .properties = UIElementProperties};
+ElementKind const FrameworkElementKind{.name = "FrameworkElement",
+                                       .base = &UIElementKind,
+                                       .matches = &Matches<Xaml::FrameworkElement>,
+                                       .content = C::None,
+                                       .properties = FrameworkElementProperties,
+                                       .events = FrameworkElementEvents};
+ElementKind const ControlKind{.name = "Control",
+                              .base = &FrameworkElementKind,
+                              .matches = &Matches<Controls::Control>,
+                              .content = C::None,
+                              .properties = ControlProperties};
+ElementKind const ContentControlKind{.name = "ContentControl",
+                                     .base = &ControlKind,
+                                     .matches = &Matches<Controls::ContentControl>,
+                                     .content = C::Content,
+                                     .properties = ContentControlProperties};
+ElementKind const UserControlKind{.name = "UserControl",
+                                  .base = &ControlKind,
+                                  .matches = &Matches<Controls::UserControl>,
+                                  .content = C::Element};
+ElementKind const PageKind{.name = "Page",
+                           .base = &UserControlKind,
+                           .create = &Create<Controls::Page>,
+                           .matches = &Matches<Controls::Page>,
+                           .content = C::Element};
+ElementKind const FrameKind{.name = "Frame",
+                            .base = &ContentControlKind,
+                            .matches = &Matches<Controls::Frame>,
+                            .content = C::Content};
+ElementKind const PanelKind{.name = "Panel",
+                            .base = &FrameworkElementKind,
+                            .matches = &Matches<Controls::Panel>,
+                            .content = C::Children};
+ElementKind const StackPanelKind{.name = "StackPanel",
+                                 .base = &PanelKind,
+                                 .create = &Create<Controls::StackPanel>,
+                                 .matches = &Matches<Controls::StackPanel>,
+                                 .content = C::Children,
+                                 .properties = StackPanelProperties};
+ElementKind const GridKind{.name = "Grid",
+                           .base = &PanelKind,
+                           .create = &Create<Controls::Grid>,
+                           .matches = &Matches<Controls::Grid>,
+                           .content = C::Children,
+                           .attached = GridAttached,
+                           .lists = GridLists};
+ElementKind const TextBlockKind{.name = "TextBlock",
+                                .base = &FrameworkElementKind,
+                                .create = &Create<Controls::TextBlock>,
+                                .matches = &Matches<Controls::TextBlock>,
+                                .content = C::Text,
+                                .properties = TextBlockProperties};
+ElementKind const ButtonBaseKind{.name = "ButtonBase",
+                                 .base = &ContentControlKind,
+                                 .matches = &Matches<Controls::Primitives::ButtonBase>,
+                                 .content = C::Content,
+                                 .events = ButtonBaseEvents};
+ElementKind const ButtonKind{.name = "Button",
+                             .base = &ButtonBaseKind,
+                             .create = &Create<Controls::Button>,
+                             .matches = &Matches<Controls::Button>,
+                             .content = C::Content};
+ElementKind const HyperlinkButtonKind{.name = "HyperlinkButton",
+                                      .base = &ButtonBaseKind,
+                                      .create = &Create<Controls::HyperlinkButton>,
+                                      .matches = &Matches<Controls::HyperlinkButton>,
+                                      .content = C::Content};
+ElementKind const ProgressRingKind{.name = "ProgressRing",
+                                   .base = &ControlKind,
+                                   .create = &Create<Controls::ProgressRing>,
+                                   .matches = &Matches<Controls::ProgressRing>,
+                                   .content = C::None,
+                                   .properties = ProgressRingProperties};
+ElementKind const WebViewKind{.name = "WebView",
+                              .base = &FrameworkElementKind,
+                              .create = &Create<Controls::WebView>,
+                              .matches = &Matches<Controls::WebView>,
+                              .content = C::None,
+                              .properties = WebViewProperties,
+                              .events = WebViewEvents};
 
 ElementKind const* const Kinds[] = {
     &UIElementKind,    &FrameworkElementKind,

@@ -113,10 +113,8 @@ TEST(DesktopHostTest, EveryKindOfElementHasAWidgetAndAKindWithoutOneIsFound) {
     auto const* control = ElementKinds::Find("Control");
     auto const* button = ElementKinds::Find("Button");
     ASSERT_TRUE(control && button);
-    ElementKind const slider{"Slider", control, nullptr, nullptr, ContentModel::None,
-                             {},       {},      {},      {}};
-    ElementKind const toggle{
-        "ToggleButton", button, nullptr, nullptr, ContentModel::Content, {}, {}, {}, {}};
+    ElementKind const slider{.name = "Slider", .base = control};
+    ElementKind const toggle{.name = "ToggleButton", .base = button};
     ElementKind const* const kinds[] = {&slider, &toggle};
     EXPECT_EQ(DesktopHost::KindsWithoutPeer(kinds), std::vector<std::string_view>{"Slider"});
 }

@@ -5,9 +5,9 @@
 #include "services/ActivationService.h"
 
 #include "HeadlessHost.h"
+#include "NavigationServiceTestAccess.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
-#include "NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 

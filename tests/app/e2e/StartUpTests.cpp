@@ -3,10 +3,10 @@
 #include "services/NavigationService.h"
 
 #include "HeadlessHost.h"
+#include "NavigationServiceTestAccess.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"
-#include "NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
