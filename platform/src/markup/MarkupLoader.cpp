@@ -135,7 +135,10 @@ private:
             step();
     }
     void Apply(bool isRoot, std::shared_ptr<UIElement> const& element, ElementSetter setter) {
-        Apply(isRoot, [element, setter = std::move(setter)] { setter(*element); });
+        if (isRoot)
+            _deferred.push_back([element, setter = std::move(setter)] { setter(*element); });
+        else
+            setter(*element);
     }
 
     Node Build(pugi::xml_node xml, ElementKind const& kind,
