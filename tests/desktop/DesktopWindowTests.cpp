@@ -55,7 +55,9 @@ protected:
         Window::ResetCurrent();
         SetHost(nullptr);
     }
-    WebKitWebView* View() const { return dynamic_cast<DesktopWebEngine&>(web->Engine()).View(); }
+    WebKitWebView* View() const {
+        return dynamic_cast<DesktopWebEngine&>(ElementAccess::Engine(*web)).View();
+    }
     static GtkWidget* W(std::shared_ptr<UIElement> const& element) {
         return WidgetPeer::Of(element.get())->Widget();
     }
