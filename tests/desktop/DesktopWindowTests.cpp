@@ -211,15 +211,18 @@ TEST_F(DesktopWindowTest, WindowOpenWithoutAUserGestureStaysBlocked) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "/login"), 0);
 }
 
-TEST_F(DesktopWindowTest, ClosingTheMainWindowClosesItsPopups) {
+TEST_F(DesktopWindowTest, APopupClosesWithItsCloseButtonAndWithTheMainWindow) {
     Show("<button id=open onclick=\"window.open('/login')\">Sign in</button>");
     Run(View(), "document.getElementById('open').click()");
     ASSERT_TRUE(PumpUntil([&] { return Toplevels().size() == 2; }));
+    gtk_window_close(Toplevels().back());
+    ASSERT_TRUE(PumpUntil([&] { return Toplevels().size() == 1; }));
+    EXPECT_EQ(Toplevels().front(), native);
+
+    Run(View(), "document.getElementById('open').click()");
+    ASSERT_TRUE(PumpUntil([&] { return Toplevels().size() == 2; }));
     gtk_window_close(native);
-    PumpUntil([&] { return Toplevels().empty(); });
-    for (auto* w : Toplevels())
-        printf("left: %s %d\n", gtk_window_get_title(w), w == native);
-    ASSERT_TRUE(Toplevels().empty());
+    ASSERT_TRUE(PumpUntil([&] { return Toplevels().empty(); }));
     EXPECT_EQ(host->Presenter().NativeWindow(), nullptr);
 }
 

@@ -2,18 +2,8 @@
 
 namespace Velt::Platform::Desktop {
 
-namespace {
-constexpr char PopupKey[] = "velt-popup-window";
-} // namespace
-
 void PopupWindow::ServeWindowOpen(WebKitWebView* view) {
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), nullptr);
-}
-
-GtkWindow* PopupWindow::WindowOf(WebKitWebView* view) noexcept {
-    auto* popup =
-        view ? static_cast<PopupWindow*>(g_object_get_data(G_OBJECT(view), PopupKey)) : nullptr;
-    return popup && popup->_window ? GTK_WINDOW(popup->_window) : nullptr;
 }
 
 PopupWindow::PopupWindow(WebKitWebView* opener)
@@ -24,7 +14,6 @@ PopupWindow::PopupWindow(WebKitWebView* opener)
     g_weak_ref_init(&_openerWindow, nullptr);
     if (auto* root = gtk_widget_get_root(GTK_WIDGET(opener)); root && GTK_IS_WINDOW(root))
         g_weak_ref_set(&_openerWindow, root);
-    g_object_set_data(G_OBJECT(_view.get()), PopupKey, this);
     g_signal_connect(_view.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
     g_signal_connect(_view.get(), "close", G_CALLBACK(OnClose), this);
     g_signal_connect(_view.get(), "notify::title", G_CALLBACK(OnTitle), this);
@@ -34,7 +23,6 @@ PopupWindow::PopupWindow(WebKitWebView* opener)
 PopupWindow::~PopupWindow() {
     g_weak_ref_clear(&_openerWindow);
     g_signal_handlers_disconnect_by_data(_view.get(), this);
-    g_object_set_data(G_OBJECT(_view.get()), PopupKey, nullptr);
 }
 
 GtkWidget* PopupWindow::OnCreate(WebKitWebView* opener, WebKitNavigationAction* action, gpointer) {

@@ -20,9 +20,6 @@ public:
     // Serves window.open for the page of `view` from now on.
     static void ServeWindowOpen(WebKitWebView* view);
 
-    // The window of a popup's web view, or null when the view is no popup's.
-    static GtkWindow* WindowOf(WebKitWebView* view) noexcept;
-
     static constexpr int DefaultWidth = 480;
     static constexpr int DefaultHeight = 640;
 
