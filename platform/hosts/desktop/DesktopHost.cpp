@@ -214,7 +214,7 @@ std::unique_ptr<IElementPeer> DesktopHost::CreatePeer(Windows::UI::Xaml::UIEleme
 std::unique_ptr<IWebEngine> DesktopHost::CreateWebEngine(IWebEngineEvents& events) {
     if (!gtk_is_initialized() && !gtk_init_check())
         throw Windows::Foundation::InvalidOperationException("There is no display to show on.");
-    return std::make_unique<DesktopWebEngine>(events);
+    return std::make_unique<DesktopWebEngine>(events, _launcher);
 }
 
 } // namespace Velt::Platform::Desktop
