@@ -244,13 +244,19 @@ class Driver:
 
 
 def desktop_run(options):
-    import end_to_end
+    import driver
 
-    # The end-to-end test's proxy, serving a home page that reports its load event.
-    title, color, _ = end_to_end.PAGES["/"]
-    end_to_end.PAGES["/"] = (title, color, BEACON)
-    end_to_end.PAGES["/loaded"] = ("loaded", color, "")
-    proxy = end_to_end.Proxy()
+    # A home page that reports its load event.
+    title, color = "Velt home", "#1f8f4f"
+
+    def answer(request, url):
+        if url.hostname != "www.velt.example" or url.path not in ("/", "/loaded"):
+            request.send_error(404)
+            return
+        driver.send_page(request, title if url.path == "/" else "loaded", color,
+                         BEACON if url.path == "/" else "")
+
+    proxy = driver.Proxy(answer)
     requests = TimedRequests()
     proxy.requests = requests
     proxy.start()
@@ -264,11 +270,10 @@ def desktop_run(options):
     try:
         first = requests.first(HOME, 60)
         loaded = requests.first(LOADED, 60)
-        driver = Driver(env["VELT_DESKTOP_DRIVER_SOCKET"])
+        client = Driver(env["VELT_DESKTOP_DRIVER_SOCKET"])
         deadline = time.monotonic() + 30
         while True:
-            answer = driver.ask("state")
-            view = end_to_end.View(answer)
+            view = driver.View(client.ask("state"))
             if not view.loading_shown and not view.web["loading"] and view.web["title"] == title:
                 gone = time.monotonic()
                 break
@@ -278,7 +283,7 @@ def desktop_run(options):
         # Let the page settle (first paint, idle work) before memory is read.
         time.sleep(2)
         processes = [m for m in (memory_of(pid) for pid in descendants(program.pid)) if m]
-        driver.ask("quit")
+        client.ask("quit")
         status = program.wait(timeout=30)
         if status != 0:
             raise Failure(f"velt-desktop exited with {status}")

@@ -15,7 +15,7 @@ function(velt_embed_resources name)
         add_custom_command(
             OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -DINPUT=${in} -DOUTPUT=${out} -DPACKAGE_PATH=${rel}
-                    -DSYMBOL=${name}_${index} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+                    -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
             DEPENDS ${in} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
             COMMENT "Embedding ${rel}"
             VERBATIM)

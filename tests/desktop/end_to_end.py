@@ -8,24 +8,17 @@ through the host's test driver (VELT_DESKTOP_DRIVER_SOCKET): it reads what the w
 presses buttons the way a person would. The default browser is a fake registered for http
 addresses in XDG_DATA_HOME, which writes down what it was asked to open.
 
-Run it through desktop-with-display, which provides the display, a private session bus and fresh
-XDG folders. Screenshots of the loaded page and of the failure panel are saved in --artifacts.
+It makes its own display, private session bus and fresh XDG folders (driver.Session). Screenshots of the loaded page and of the failure panel are saved in --artifacts.
 """
 
 import argparse
-import http.server
-import json
 import os
-import socket
-import socketserver
-import struct
 import subprocess
 import sys
-import tempfile
-import threading
 import time
-import urllib.parse
-import zlib
+
+from driver import (Failure, Program, Proxy, Session, check, install_fake_browser, read_png,
+                    send_page, share_of, wait_for_file)
 
 HOME = "http://www.velt.example/"
 SECOND = "http://www.velt.example/second"
@@ -37,244 +30,15 @@ PAGES = {
 }
 
 
-class Failure(Exception):
-    pass
 
 
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-# ---------------------------------------------------------------------------------------------
-# The proxy: answers the program's requests for www.velt.example itself.
-
-
-class Proxy:
-    def __init__(self):
-        self.requests = []
-        self.lock = threading.Lock()
-        # Cleared to hold answers back, so the test can look at the window while a page loads.
-        self.gate = threading.Event()
-        self.gate.set()
-        self.server = None
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        self.port = probe.getsockname()[1]
-        probe.close()
-
-    def start(self):
-        proxy = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                url = urllib.parse.urlsplit(self.path)
-                with proxy.lock:
-                    proxy.requests.append(self.path)
-                proxy.gate.wait(60)
-                page = PAGES.get(url.path) if url.hostname == "www.velt.example" else None
-                if page is None:
-                    self.send_error(404)
-                    return
-                title, color, body = page
-                html = (
-                    f"<!DOCTYPE html><html><head><title>{title}</title></head>"
-                    f'<body style="margin:0;background:{color};height:100vh">{body}</body></html>'
-                ).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Cache-Control", "no-store")
-                self.send_header("Content-Length", str(len(html)))
-                self.end_headers()
-                self.wfile.write(html)
-
-            def log_message(self, *args):
-                pass
-
-        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-            daemon_threads = True
-            allow_reuse_address = True
-
-        self.server = Server(("127.0.0.1", self.port), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        """Closes the port: the proxy is down, connections to it are refused."""
-        self.server.shutdown()
-        self.server.server_close()
-        self.server = None
-
-    def count(self, address):
-        with self.lock:
-            return self.requests.count(address)
-
-
-# ---------------------------------------------------------------------------------------------
-# The program and its test driver.
-
-
-class Program:
-    def __init__(self, path, env, log):
-        self.path = path
-        self.env = env
-        self.log = log
-        self.process = subprocess.Popen([path], env=env, stdout=log, stderr=log)
-        self.socket = None
-        deadline = time.monotonic() + 60
-        while True:
-            check(self.process.poll() is None, "velt-desktop exited at start")
-            try:
-                self.socket = socket.socket(socket.AF_UNIX)
-                self.socket.connect(env["VELT_DESKTOP_DRIVER_SOCKET"])
-                break
-            except OSError:
-                self.socket.close()
-                check(time.monotonic() < deadline, "the test driver never listened")
-                time.sleep(0.05)
-        self.stream = self.socket.makefile("rw", encoding="utf-8")
-
-    def ask(self, command):
-        self.stream.write(command + "\n")
-        self.stream.flush()
-        line = self.stream.readline()
-        check(line, f"no answer to {command!r}: the program is gone")
-        return json.loads(line)
-
-    def do(self, command):
-        answer = self.ask(command)
-        check(answer["ok"], f"{command!r} was refused: {answer.get('error')}")
-        return answer
-
-    def state(self):
-        return View(self.do("state"))
-
-    def wait(self, what, predicate, timeout=30):
-        deadline = time.monotonic() + timeout
-        while True:
-            view = self.state()
-            if predicate(view):
-                return view
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out waiting until {what}; last state: {view.summary()}")
-            time.sleep(0.05)
-
-    def click(self, element):
-        self.do(f"click {element['id']}")
-
-
-class View:
-    """One answer of the driver's state command, with the page's parts picked out."""
-
-    def __init__(self, state):
-        self.raw = state
-        self.elements = state["elements"]
-        by_kind = lambda kind: [e for e in self.elements if e["kind"] == kind]
-        webviews = by_kind("WebView")
-        check(len(webviews) == 1, f"expected one web view, found {len(webviews)}")
-        self.web = webviews[0]
-        ring = by_kind("ProgressRing")[0]
-        link = by_kind("HyperlinkButton")[0]
-        self.ring = ring
-        self.retry = link
-        self.loading_panel = self.elements[ring["parent"]]
-        self.failure_panel = self.elements[link["parent"]]
-        buttons = by_kind("Button")
-
-        def button(icon, word):
-            found = [b for b in buttons if b.get("icon") == icon or word in b["text"].lower()]
-            check(len(found) == 1, f"expected one {word} button, found {len(found)}")
-            return found[0]
-
-        self.back = button("go-previous-symbolic", "back")
-        self.forward = button("go-next-symbolic", "forward")
-        self.refresh = button("view-refresh-symbolic", "refresh")
-        self.open = button("web-browser-symbolic", "browser")
-
-    @property
-    def loading_shown(self):
-        return self.loading_panel["mapped"]
-
-    @property
-    def failure_shown(self):
-        return self.failure_panel["mapped"]
-
-    def shows(self, title):
-        return self.web["title"] == title and not self.web["loading"]
-
-    def summary(self):
-        return json.dumps(
-            {
-                "uri": self.web.get("uri"),
-                "title": self.web.get("title"),
-                "loading": self.web.get("loading"),
-                "loadingPanel": self.loading_shown,
-                "spinning": self.ring.get("spinning"),
-                "failurePanel": self.failure_shown,
-                "back": self.back["sensitive"],
-                "forward": self.forward["sensitive"],
-                "launches": self.raw["launches"],
-                "activations": self.raw["activations"],
-                "windows": self.raw["windows"],
-            }
-        )
-
-
-# ---------------------------------------------------------------------------------------------
-# Screenshots: a PNG reader just good enough for what GTK writes (8-bit RGB or RGBA).
-
-
-def read_png(path):
-    data = open(path, "rb").read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
-    pos, chunks = 8, {}
-    idat = b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
-        body = data[pos + 8 : pos + 8 + length]
-        if kind == b"IDAT":
-            idat += body
-        else:
-            chunks.setdefault(kind, body)
-        pos += 12 + length
-    width, height, depth, color = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    check(depth == 8 and color in (2, 6), f"{path}: unexpected PNG format {depth}/{color}")
-    channels = 3 if color == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - channels] if x >= channels else 0
-            up = previous[x]
-            corner = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[x] = (line[x] + pred) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return width, height, lambda x, y: tuple(rows[y][x * channels : x * channels + 3])
-
-
-def share_of(pixel, width, height, color, box):
-    """The share of pixels in box (fractions of the picture) that have the color."""
-    x0, y0, x1, y1 = (int(box[0] * width), int(box[1] * height), int(box[2] * width), int(box[3] * height))
-    hits = total = 0
-    for y in range(y0, y1, 4):
-        for x in range(x0, x1, 4):
-            total += 1
-            if all(abs(a - b) <= 8 for a, b in zip(pixel(x, y), color)):
-                hits += 1
-    return hits / max(total, 1)
+def answer(request, url):
+    """The site: the two pages above, on www.velt.example only."""
+    page = PAGES.get(url.path) if url.hostname == "www.velt.example" else None
+    if page is None:
+        request.send_error(404)
+        return
+    send_page(request, *page)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -286,56 +50,26 @@ def main():
     parser.add_argument("--artifacts", required=True)
     options = parser.parse_args()
 
-    for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
-        check(os.environ.get(name), f"{name} is not set: run this through desktop-with-display")
     os.makedirs(options.artifacts, exist_ok=True)
     for name in ("loading.png", "loaded.png", "failure.png"):
         if os.path.exists(os.path.join(options.artifacts, name)):
             os.remove(os.path.join(options.artifacts, name))
-    work = os.environ.get("VELT_TEST_RUN_DIR") or tempfile.mkdtemp()
 
-    # The fake default browser.
-    opened = os.path.join(work, "opened")
-    browser = os.path.join(work, "fake-browser")
-    with open(browser, "w") as script:
-        script.write(
-            "#!/bin/sh\n"
-            f"out='{opened}'\n"
-            'printf \'%s\\n\' "$#" > "$out.tmp"\n'
-            'for a in "$@"; do printf \'%s\\n\' "$a" >> "$out.tmp"; done\n'
-            'mv "$out.tmp" "$out"\n'
-        )
-    os.chmod(browser, 0o755)
-    applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
-    os.makedirs(applications, exist_ok=True)
-    with open(os.path.join(applications, "fake-browser.desktop"), "w") as entry:
-        entry.write(
-            "[Desktop Entry]\nType=Application\nName=Fake browser\n"
-            f"Exec={browser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
-        )
-    os.makedirs(os.environ["XDG_CONFIG_HOME"], exist_ok=True)
-    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as defaults:
-        defaults.write(
-            "[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
-            "x-scheme-handler/https=fake-browser.desktop\n"
-        )
+    with Session(software_rendering=True) as session:
+        run(options, session)
 
-    proxy = Proxy()
+
+def run(options, session):
+    opened = install_fake_browser(session.env, session.dir)
+    proxy = Proxy(answer)
     proxy.start()
-    env = dict(os.environ)
+    env = dict(session.env)
     env["http_proxy"] = f"http://127.0.0.1:{proxy.port}"
-    env["VELT_DESKTOP_DRIVER_SOCKET"] = os.path.join(work, "driver.sock")
     log = open(os.path.join(options.artifacts, "velt-desktop.log"), "w")
     covered = []
 
     def shoot(program, name):
-        # A window that was just mapped may not have drawn its first frame yet.
-        path = os.path.join(options.artifacts, name)
-        deadline = time.monotonic() + 10
-        while not program.ask(f"screenshot {path}")["ok"]:
-            check(time.monotonic() < deadline, f"no screenshot for {name}")
-            time.sleep(0.1)
-        return path
+        return program.screenshot(os.path.join(options.artifacts, name))
 
     # The first load: the loading panel shows while the home page is on its way, and goes once
     # it is there.
@@ -373,11 +107,7 @@ def main():
 
         # Open in browser hands the web view's current address to the default browser.
         program.click(view.open)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(opened):
-            check(time.monotonic() < deadline, "the default browser was never started")
-            time.sleep(0.05)
-        lines = open(opened).read().splitlines()
+        lines = wait_for_file(opened, "the default browser is started")
         check(lines == ["1", SECOND], f"the browser got {lines}, not [{SECOND!r}] alone")
         covered.append("open in browser hands the current address to the default browser")
 
@@ -449,9 +179,7 @@ def main():
         check(status == 0, f"velt-desktop exited with {status}")
         covered.append("the program ends cleanly")
     finally:
-        if program.process.poll() is None:
-            program.process.kill()
-            program.process.wait()
+        program.close()
         if proxy.server:
             proxy.stop()
         log.close()
