@@ -5,14 +5,16 @@
 // shown: the app has a failure panel of its own.
 //
 // What the view does with each kind of navigation:
-// - a page of a scheme it shows (http, https, file, data, about, blob): loads it in the view;
+// - an address of a scheme it shows (http, https, file, data, about, blob, javascript): WebKit
+//   loads it in the view as ever;
 // - a move within the page shown (an anchor, the page's own history): completes without a load;
 // - a link to any other scheme (mailto:, tel:, ...): the user's click hands it to the system's
 //   handler through the launcher; one that a script starts without a user gesture is dropped; the
 //   page stays as it was;
 // - a download (an attachment, a `download` link, a type the view cannot show): no file is
 //   written; the address of one the user clicked goes to the default browser, which asks and
-//   saves as it always does, and one a script starts without a user gesture is dropped;
+//   saves as it always does, and one a script starts without a user gesture is dropped; the page
+//   stays as it was, and a load that WebKit had started for it is reported as completed;
 // - a link the user clicked that targets a new window: opens in this view, as a navigation that
 //   Back returns from; any other new window is left to WebKit's "create" signal;
 // - a navigation that has had no response for ResponseTimeout fails with the timeout status;
