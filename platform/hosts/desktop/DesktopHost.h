@@ -11,6 +11,7 @@
 #include "DesktopLauncher.h"
 #include "DesktopPresenter.h"
 #include "GRef.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "Velt.Platform.Host.h"
 
 #include <gtk/gtk.h>
@@ -18,7 +19,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velt::Platform::Desktop {
@@ -55,6 +58,11 @@ public:
     // starts of the program).
     int LaunchCount() const noexcept { return _launchCount; }
     GtkApplication* Application() const noexcept { return GTK_APPLICATION(_application.get()); }
+
+    // The kinds among `kinds` that elements are made of and that this host has no widget for.
+    // The host refuses to start while there is any.
+    static std::vector<std::string_view>
+    KindsWithoutPeer(std::span<ElementKind const* const> kinds);
 
     // The argument string of a launch: the arguments after the program name, joined by single
     // spaces.

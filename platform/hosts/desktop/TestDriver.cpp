@@ -4,6 +4,7 @@
 #include "DesktopHost.h"
 #include "DesktopWebEngine.h"
 #include "Screenshot.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "WidgetPeer.h"
 #include "Windows.UI.Xaml.Controls.h"
 
@@ -77,28 +78,6 @@ std::string Error(std::string const& message) {
     return "{\"ok\":false,\"error\":" + Quote(message) + "}";
 }
 
-char const* KindOf(UIElement const& element) {
-    if (dynamic_cast<Controls::WebView const*>(&element))
-        return "WebView";
-    if (dynamic_cast<Controls::ProgressRing const*>(&element))
-        return "ProgressRing";
-    if (dynamic_cast<Controls::HyperlinkButton const*>(&element))
-        return "HyperlinkButton";
-    if (dynamic_cast<Controls::Button const*>(&element))
-        return "Button";
-    if (dynamic_cast<Controls::TextBlock const*>(&element))
-        return "TextBlock";
-    if (dynamic_cast<Controls::Grid const*>(&element))
-        return "Grid";
-    if (dynamic_cast<Controls::StackPanel const*>(&element))
-        return "StackPanel";
-    if (dynamic_cast<Controls::Page const*>(&element))
-        return "Page";
-    if (dynamic_cast<Controls::Frame const*>(&element))
-        return "Frame";
-    return "UIElement";
-}
-
 std::string TextOf(UIElement const& element) {
     if (auto const* text = dynamic_cast<Controls::TextBlock const*>(&element))
         return text->Text();
@@ -108,18 +87,6 @@ std::string TextOf(UIElement const& element) {
         if (auto inner = std::dynamic_pointer_cast<Controls::TextBlock>(button->Content()))
             return inner->Text();
     }
-    return {};
-}
-
-std::vector<std::shared_ptr<UIElement>> ChildrenOf(UIElement const& element) {
-    if (auto const* panel = dynamic_cast<Controls::Panel const*>(&element))
-        return panel->Children();
-    if (auto const* user = dynamic_cast<Controls::UserControl const*>(&element))
-        return user->Content() ? std::vector{user->Content()}
-                               : std::vector<std::shared_ptr<UIElement>>{};
-    if (auto const* content = dynamic_cast<Controls::ContentControl const*>(&element))
-        if (auto inner = std::dynamic_pointer_cast<UIElement>(content->Content()))
-            return {inner};
     return {};
 }
 
@@ -134,7 +101,7 @@ std::vector<std::pair<std::shared_ptr<UIElement>, int>> AllElements() {
                 return;
             int const id = static_cast<int>(all.size());
             all.emplace_back(element, parent);
-            for (auto const& child : ChildrenOf(*element))
+            for (auto const& child : ElementAccess::Children(*element))
                 add(child, id);
         };
     if (window)
@@ -396,7 +363,8 @@ std::string TestDriver::State() const {
     for (std::size_t id = 0; id < all.size(); ++id) {
         auto& [element, parent] = all[id];
         out << (id ? "," : "") << "{\"id\":" << id << ",\"parent\":" << parent
-            << ",\"kind\":" << Quote(KindOf(*element)) << ",\"text\":" << Quote(TextOf(*element));
+            << ",\"kind\":" << Quote(ElementKinds::Of(*element).name)
+            << ",\"text\":" << Quote(TextOf(*element));
         if (auto* peer = WidgetPeer::Of(element.get())) {
             auto* widget = peer->Widget();
             out << ",\"shown\":" << Bool(gtk_widget_is_visible(widget))
@@ -408,7 +376,8 @@ std::string TestDriver::State() const {
                 out << ",\"spinning\":" << Bool(gtk_spinner_get_spinning(GTK_SPINNER(widget)));
         }
         if (auto* webView = dynamic_cast<Controls::WebView*>(element.get())) {
-            if (auto* engine = dynamic_cast<DesktopWebEngine*>(&webView->Engine())) {
+            if (auto* engine = dynamic_cast<DesktopWebEngine*>(
+                    &Velt::Platform::ElementAccess::Engine(*webView))) {
                 auto* view = engine->View();
                 auto const* uri = webkit_web_view_get_uri(view);
                 auto const* title = webkit_web_view_get_title(view);
@@ -444,7 +413,9 @@ std::string TestDriver::Script(std::string const& argument) {
     auto const id = argument.substr(0, space);
     auto const element = ElementAt(id);
     auto* webView = dynamic_cast<Controls::WebView*>(element.get());
-    auto* engine = webView ? dynamic_cast<DesktopWebEngine*>(&webView->Engine()) : nullptr;
+    auto* engine =
+        webView ? dynamic_cast<DesktopWebEngine*>(&Velt::Platform::ElementAccess::Engine(*webView))
+                : nullptr;
     if (!engine || space == std::string::npos)
         return Error("element " + id + " is not a web view");
     auto const script = argument.substr(space + 1);
