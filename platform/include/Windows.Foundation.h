@@ -699,10 +699,14 @@ struct fire_and_forget {
 
 // An absolute address (RFC 3986, parsed by uriparser). Two addresses are equal when their
 // normalized forms are: letter case of scheme and host, percent-encoding case and dot segments do
-// not count; every other part, the fragment included, does.
+// not count; every other part, the fragment included, does. Characters that browsers keep raw in
+// an address but RFC 3986 does not allow ("[ ] | { } ^ ` \ " < >", spaces, bytes beyond ASCII, a
+// "%" that starts no escape, a second "#") are percent-encoded first, as browsers do when they
+// send it, so that every address a browser engine reports is one.
 class Uri final : public IInspectable {
 public:
-    // A relative or malformed text is an argument error whose message names the text.
+    // A relative or malformed text (a bad host or port, no scheme, an embedded NUL) is an argument
+    // error whose message names the text.
     explicit Uri(std::string_view text);
 
     std::string const& AbsoluteUri() const noexcept { return _absoluteUri; }

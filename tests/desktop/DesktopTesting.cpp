@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Velt::Platform::Desktop::Testing {
@@ -56,7 +57,19 @@ std::uint16_t FreePort() {
     return port;
 }
 
-LoopbackServer::LoopbackServer(std::uint16_t port) : _service(g_threaded_socket_service_new(8)) {
+LoopbackServer::Answer LoopbackServer::Page(std::string const& title, std::string const& body) {
+    Answer answer;
+    answer.body = "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Stall() {
+    Answer answer;
+    answer.stall = true;
+    return answer;
+}
+
+LoopbackServer::LoopbackServer(std::uint16_t port) : _service(g_threaded_socket_service_new(32)) {
     auto* address = LoopbackAddress(port);
     GObject* effective = nullptr;
     GError* error = nullptr;
@@ -77,6 +90,13 @@ LoopbackServer::~LoopbackServer() {
     g_signal_handlers_disconnect_by_data(_service, this);
     g_socket_service_stop(_service);
     g_socket_listener_close(G_SOCKET_LISTENER(_service));
+    {
+        // Connections still being served hold on to this server.
+        std::unique_lock guard(_lock);
+        _stopping = true;
+        _changed.notify_all();
+        _changed.wait(guard, [&] { return _serving == 0; });
+    }
     g_object_unref(_service);
 }
 
@@ -84,42 +104,92 @@ std::string LoopbackServer::Address(std::string const& path) const {
     return "http://127.0.0.1:" + std::to_string(_port) + path;
 }
 
+void LoopbackServer::Set(std::string const& path, Answer answer) {
+    std::lock_guard guard(_lock);
+    _answers[path] = std::move(answer);
+    _changed.notify_all();
+}
+
 std::vector<std::string> LoopbackServer::Requests() const {
     std::lock_guard guard(_lock);
     return _requests;
 }
 
+std::size_t LoopbackServer::Count(std::string const& path) const {
+    std::lock_guard guard(_lock);
+    return static_cast<std::size_t>(std::count(_requests.begin(), _requests.end(), path));
+}
+
 gboolean LoopbackServer::OnRun(GThreadedSocketService*, GSocketConnection* connection, GObject*,
                                gpointer self) {
     auto& server = *static_cast<LoopbackServer*>(self);
-    // A connection opened ahead of time and never used must not keep the server from stopping.
-    g_socket_set_timeout(g_socket_connection_get_socket(connection), 5);
+    {
+        std::lock_guard guard(server._lock);
+        if (server._stopping)
+            return true;
+        ++server._serving;
+    }
+    server.Serve(connection);
+    std::lock_guard guard(server._lock);
+    --server._serving;
+    server._changed.notify_all();
+    return true;
+}
+
+void LoopbackServer::Serve(GSocketConnection* connection) {
+    auto* socket = g_socket_connection_get_socket(connection);
     auto* input = g_io_stream_get_input_stream(G_IO_STREAM(connection));
     std::string request;
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos) {
+        // A connection opened ahead of time and never used must not keep the server from
+        // stopping.
+        if (!g_socket_condition_timed_wait(socket, G_IO_IN, 50000, nullptr, nullptr)) {
+            std::lock_guard guard(_lock);
+            if (_stopping)
+                return;
+            continue;
+        }
         auto const got = g_input_stream_read(input, buffer, sizeof buffer, nullptr, nullptr);
         if (got <= 0)
-            return true;
+            return;
         request.append(buffer, static_cast<std::size_t>(got));
     }
     auto const start = request.find(' ') + 1;
     auto const path = request.substr(start, request.find(' ', start) - start);
+    Answer answer;
     {
-        std::lock_guard guard(server._lock);
-        server._requests.push_back(path);
+        std::unique_lock guard(_lock);
+        _requests.push_back(path);
+        auto found = _answers.find(path);
+        if (found == _answers.end())
+            found = _answers.find(path.substr(0, path.find('?')));
+        answer = found != _answers.end() ? found->second
+                                         : Page(path, "<a href=\"/next\">" + path + "</a>");
+        // A stalled request waits until the client gives up or the server stops.
+        while (answer.stall && !_stopping &&
+               !g_socket_condition_check(socket,
+                                         static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR)))
+            _changed.wait_for(guard, std::chrono::milliseconds(50));
+        if (answer.stall)
+            return;
     }
 
-    auto const body = "<html><head><title>" + path + "</title></head><body><a href=\"/next\">" +
-                      path + "</a></body></html>";
     auto const response =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
-        "Connection: close\r\nContent-Length: " +
-        std::to_string(body.size()) + "\r\n\r\n" + body;
+        "HTTP/1.1 " + answer.status + "\r\nContent-Type: " + answer.contentType +
+        "\r\nCache-Control: no-store\r\n" + answer.headers +
+        "Connection: close\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n" +
+        answer.body;
     auto* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
     g_output_stream_write_all(output, response.data(), response.size(), nullptr, nullptr, nullptr);
     g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-    return true;
+}
+
+IAsyncOperation<bool> RecordingLauncher::LaunchUriAsync(std::shared_ptr<Uri> const& uri) {
+    addresses.push_back(uri ? uri->AbsoluteUri() : std::string());
+    Windows::Foundation::AsyncCompletion<bool> done;
+    done.SetResult(true);
+    return done.Operation();
 }
 
 } // namespace Velt::Platform::Desktop::Testing

@@ -14,6 +14,7 @@
 #include "Windows.UI.Xaml.Controls.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -136,7 +137,70 @@ std::string DesktopHost::JoinArguments(std::vector<std::string> const& commandLi
     return joined;
 }
 
+std::optional<DesktopHost::LocalReply>
+DesktopHost::ReplyLocally(std::vector<std::string> const& commandLine) {
+    gboolean help = false;
+    gboolean version = false;
+    gboolean service = false;
+    GOptionEntry const entries[] = {
+        {"help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show this help and exit", nullptr},
+        {"version", 0, 0, G_OPTION_ARG_NONE, &version, "Show the version and exit", nullptr},
+        {"gapplication-service", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &service, nullptr,
+         nullptr},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    auto* context = g_option_context_new(nullptr);
+    g_option_context_set_summary(context,
+                                 "Shows one web site in a window of its own. Starting it again "
+                                 "brings the open window to the front.");
+    g_option_context_set_help_enabled(context, false);
+    // Everything else stays the launch's, as it always was.
+    g_option_context_set_ignore_unknown_options(context, true);
+    g_option_context_add_main_entries(context, entries, nullptr);
+
+    std::vector<char*> argv;
+    std::vector<std::string> copies(commandLine);
+    if (copies.empty())
+        copies.emplace_back("velt-desktop");
+    for (auto& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // The parser takes out what it reads, in a list of its own.
+    auto** strv = g_strdupv(argv.data());
+    GError* error = nullptr;
+    bool const parsed = g_option_context_parse_strv(context, &strv, &error);
+    g_strfreev(strv);
+
+    std::optional<LocalReply> reply;
+    if (!parsed) {
+        reply = LocalReply{1, {}, std::string("velt-desktop: ") + error->message + "\n"};
+        g_error_free(error);
+    } else if (help) {
+        auto* text = g_option_context_get_help(context, true, nullptr);
+        reply = LocalReply{0, text, {}};
+        g_free(text);
+    } else if (version) {
+        reply = LocalReply{0, "velt-desktop " VELT_VERSION "\n", {}};
+    } else if (service) {
+        reply = LocalReply{1,
+                           {},
+                           "velt-desktop: --gapplication-service is not supported: velt-desktop "
+                           "shows a window and is not started as a D-Bus service; start it "
+                           "without that option\n"};
+    }
+    g_option_context_free(context);
+    return reply;
+}
+
 void DesktopHost::Run(std::function<void()> const& start) {
+    if (auto reply = ReplyLocally(_commandLine)) {
+        std::fputs(reply->output.c_str(), stdout);
+        std::fputs(reply->error.c_str(), stderr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exitStatus = reply->exitStatus;
+        return;
+    }
     _start = start;
     _startError = nullptr;
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
@@ -249,7 +313,7 @@ DesktopHost::KindsWithoutPeer(std::span<ElementKind const* const> kinds) {
 std::unique_ptr<IWebEngine> DesktopHost::CreateWebEngine(IWebEngineEvents& events) {
     if (!gtk_is_initialized() && !gtk_init_check())
         throw Windows::Foundation::InvalidOperationException("There is no display to show on.");
-    return std::make_unique<DesktopWebEngine>(events);
+    return std::make_unique<DesktopWebEngine>(events, _launcher);
 }
 
 } // namespace Velt::Platform::Desktop

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,17 @@ public:
     // The argument string of a launch: the arguments after the program name, joined by single
     // spaces.
     static std::string JoinArguments(std::vector<std::string> const& commandLine);
+
+    // What a command line asks of this process alone, with no window and no bus: the usage text
+    // (--help, -h), the version (--version), or a refusal of --gapplication-service, which
+    // would run a service that nothing can activate. Anything else, options the program does not
+    // know included, is a launch: Run answers with nullopt.
+    struct LocalReply {
+        int exitStatus = 0;
+        std::string output; // for stdout
+        std::string error;  // for stderr
+    };
+    static std::optional<LocalReply> ReplyLocally(std::vector<std::string> const& commandLine);
 
 private:
     static void OnStartup(GApplication* application, gpointer self);
