@@ -156,13 +156,13 @@ struct Unregistered {};
 
 TEST(XamlUserType, RunInitializerRunsTheTypesInitialisationOnce) {
     int runs = 0;
-    TypeInitializers::Register(TypeOf<initializer::Once>(), [&] { ++runs; });
+    TypeInitializers::ForProcess().Register(TypeOf<initializer::Once>(), [&] { ++runs; });
     XamlUserType record(nullptr, "Test.Once", TypeOf<initializer::Once>(), nullptr);
     record.RunInitializer();
     record.RunInitializer();
     XamlUserType{nullptr, "Test.Once", TypeOf<initializer::Once>(), nullptr}.RunInitializer();
     EXPECT_EQ(runs, 1);
-    EXPECT_THROW(TypeInitializers::Register(TypeOf<initializer::Once>(), [] {}),
+    EXPECT_THROW(TypeInitializers::ForProcess().Register(TypeOf<initializer::Once>(), [] {}),
                  DuplicateKeyException);
 
     XamlUserType{nullptr, "Test.None", TypeOf<initializer::Unregistered>(), nullptr}
@@ -171,7 +171,7 @@ TEST(XamlUserType, RunInitializerRunsTheTypesInitialisationOnce) {
 
 TEST(XamlUserType, AnInitialisationThatFailedRunsAgain) {
     int attempts = 0;
-    TypeInitializers::Register(TypeOf<initializer::FailsFirst>(), [&] {
+    TypeInitializers::ForProcess().Register(TypeOf<initializer::FailsFirst>(), [&] {
         if (++attempts == 1)
             throw std::runtime_error("not yet");
     });
@@ -180,6 +180,21 @@ TEST(XamlUserType, AnInitialisationThatFailedRunsAgain) {
     record.RunInitializer();
     record.RunInitializer();
     EXPECT_EQ(attempts, 2);
+}
+
+// An initialiser that needs its own type again, as a static member of the type being set up
+// would: the nested request returns at once and the outer run completes the work.
+TEST(TypeInitializers, ARequestFromInsideTheRunningInitializerReturnsAtOnce) {
+    TypeInitializers registry;
+    std::vector<std::string> log;
+    registry.Register(TypeOf<initializer::Once>(), [&] {
+        log.push_back("begin");
+        registry.Run(TypeOf<initializer::Once>());
+        log.push_back("end");
+    });
+    registry.Run(TypeOf<initializer::Once>());
+    registry.Run(TypeOf<initializer::Once>());
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end"}));
 }
 
 TEST(XamlMember, GetValueAndSetValueNeedTheirFunction) {
