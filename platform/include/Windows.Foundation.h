@@ -321,7 +321,9 @@ template <class Signature> class Delegate;
 // building it again. A delegate over a lambda equals only its own copies.
 //
 // A delegate over a shared_ptr target keeps the target alive; one over a raw pointer does not and
-// is meant for targets that own the event source (a page and the controls of its own markup).
+// is meant for targets that own the event source. One over a weak_ptr does not keep the target
+// alive either, and once the target is gone a call does nothing; while a call runs, it holds the
+// target.
 template <class... Args> class Delegate<void(Args...)> {
 public:
     Delegate() noexcept = default;
@@ -345,6 +347,10 @@ public:
     template <class T, class C, class R, class... P>
     requires std::derived_from<T, C> Delegate(std::shared_ptr<T> target, R (C::*member)(P...) const)
         : _impl(MakeBound(std::move(target), member)) {}
+
+    template <class T, class C, class R, class... P>
+    requires std::derived_from<T, C> Delegate(std::weak_ptr<T> target, R (C::*member)(P...))
+        : _impl(MakeWeak(std::move(target), member)) {}
 
     template <class T, class C, class R, class... P>
     requires std::derived_from<T, C> Delegate(T* target, R (C::*member)(P...))
@@ -409,6 +415,20 @@ private:
         return std::make_shared<Impl>(
             [target = std::move(target), member](Args... args) {
                 std::invoke(member, *target, std::forward<Args>(args)...);
+            },
+            identity);
+    }
+
+    template <class T, class M>
+    static std::shared_ptr<Impl const> MakeWeak(std::weak_ptr<T> target, M member) {
+        auto const alive = target.lock();
+        if (!alive)
+            throw NullReferenceException();
+        auto identity = Identity::Of(alive.get(), member);
+        return std::make_shared<Impl>(
+            [target = std::move(target), member](Args... args) {
+                if (auto const locked = target.lock())
+                    std::invoke(member, *locked, std::forward<Args>(args)...);
             },
             identity);
     }
