@@ -112,17 +112,20 @@ TEST(EventTest, ARaiseCallsTheListReadAtItsStart) {
     Event<Handler> event;
     Recorder recorder;
     auto late = recorder.Make("late");
+    auto second = recorder.Make("second");
     Handler first;
     first = [&](int) {
         recorder.calls.push_back("first");
         event.add(late);
+        event.remove(second);
         event.remove(first);
     };
     event.add(first);
+    event.add(second);
     event(0);
-    EXPECT_EQ(recorder.calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "second"}));
     event(0);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "late"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "second", "late"}));
 }
 
 TEST(EventTest, AFailingHandlerEndsTheRaise) {
