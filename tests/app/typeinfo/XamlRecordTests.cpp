@@ -121,7 +121,7 @@ TEST(XamlUserType, OffersIXamlType2WithItsBoxedType) {
     EXPECT_EQ(asType2->BoxedType(), boxed);
 }
 
-TEST(XamlUserType, AddMemberNameRefusesADuplicateAndKeepsTheFirst) {
+TEST(XamlUserType, MembersAreFoundByShortNameAndTheContentPropertyByFullName) {
     auto const provider = make<XamlTypeInfoProvider>();
     auto const record = std::make_shared<XamlUserType>(provider, "Velt.Desktop.Views.WebViewPage",
                                                        TypeOf<Thing>(), nullptr);
@@ -133,6 +133,10 @@ TEST(XamlUserType, AddMemberNameRefusesADuplicateAndKeepsTheFirst) {
     EXPECT_EQ(record->GetMember("source"), nullptr);
     EXPECT_EQ(record->GetMember("Velt.Desktop.Views.WebViewPage.Source"), nullptr);
     EXPECT_EQ(record->GetMember(""), nullptr);
+
+    // The content property is named in full and found through the provider by that name.
+    record->SetContentPropertyName("Velt.Desktop.Views.WebViewPage.Source");
+    EXPECT_EQ(record->ContentProperty(), member);
 }
 
 TEST(XamlUserType, ARecordWhoseProviderIsGoneFailsInsteadOfReachingIt) {
