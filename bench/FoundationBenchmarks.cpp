@@ -15,8 +15,9 @@ using Velt::Bench::AllocationCounter;
 using Handler = Windows::Foundation::Delegate<void(int)>;
 
 // Shared by the threads of one run; each thread adds and removes a handler of its own, so every
-// compare-and-swap races the others' and some must retry.
-Windows::Foundation::Event<Handler> contended;
+// compare-and-swap races the others' and some must retry. On a cache line of its own, so that
+// what is measured does not depend on which variables the linker happens to place next to it.
+alignas(64) Windows::Foundation::Event<Handler> contended;
 
 void BM_Event_AddRemove_Contended(benchmark::State& state) {
     Handler const mine([](int value) { benchmark::DoNotOptimize(value); });

@@ -2,11 +2,13 @@
 // error carrying the whole text and the type's name. The text is read part by part between
 // commas, so the whole is the bitwise OR of its parts and fails exactly when one of them does;
 // white space around a part does not count; a name added is found exactly as it was added, and a
-// decimal number that is no name is itself.
+// decimal number that is no name is itself. Ignoring letter case never makes two texts equal that
+// differ in a byte that is no part of a valid character.
 //
 // Input: the first byte's low three bits say how many lines follow that name further values of
 // the type (added after a fixed set); the rest is the text.
 #include "Check.h"
+#include "typeinfo/ValueConversion.h"
 #include "typeinfo/XamlTypeInfoProvider.h"
 #include "typeinfo/XamlUserType.h"
 
@@ -14,11 +16,13 @@
 #include "Windows.UI.Xaml.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cuchar>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -32,6 +36,7 @@ namespace {
 
 using Fuzz::Check;
 
+using Velt::Desktop::Velt_Desktop_XamlTypeInfo::ValueConversion;
 using Velt::Desktop::Velt_Desktop_XamlTypeInfo::XamlTypeInfoProvider;
 using Velt::Desktop::Velt_Desktop_XamlTypeInfo::XamlUserType;
 using Windows::Foundation::ArgumentException;
@@ -82,7 +87,38 @@ bool IsPlainName(std::string const& name) {
            name.find(',') == std::string::npos;
 }
 
+// A text as the C library's UTF-8 decoder reads it: -1 for each valid character, and each byte
+// that starts none as itself. Two texts equal ignoring case must read the same.
+std::vector<int> InvalidBytes(std::string_view text) {
+    std::vector<int> read;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        auto const length = std::mbrtoc32(&c, text.data() + i, text.size() - i, &state);
+        if (length <= 4 && c <= 0x10FFFF) {
+            read.push_back(-1);
+            i += length == 0 ? 1 : length;
+        } else {
+            read.push_back(static_cast<unsigned char>(text[i]));
+            state = {};
+            ++i;
+        }
+    }
+    return read;
+}
+
+void CheckCaseKeepsInvalidBytes(std::string_view a, std::string_view b) {
+    if (ValueConversion::EqualsIgnoringCase(a, b))
+        Check(InvalidBytes(a) == InvalidBytes(b));
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The reference decoder reads UTF-8 whatever the environment says.
+    uselocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{}));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     if (size == 0)
@@ -168,6 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     for (auto const& [name, value] : plain)
         Check(Read(type, name) == Outcome{value});
+
+    for (auto const& name : names)
+        for (auto const& part : parts)
+            CheckCaseKeepsInvalidBytes(name, part);
 
     // A decimal number that is not a name stands for itself.
     std::int32_t number = 0;

@@ -154,9 +154,6 @@ std::shared_ptr<WebView> WebViewPage::RequireWebView() const {
 
 void WebViewPage::OnNavigationCompleted(
     std::shared_ptr<WebView> const&, std::shared_ptr<WebViewNavigationCompletedEventArgs> const&) {
-    // The web view calls this over a plain pointer, and a listener of the announcements below may
-    // let go of the page; it stays alive until the handler is done with it.
-    auto const self = Windows::Foundation::get_self(this);
     IsLoading(false);
     // The only moments the page tells its listeners that back and forward may have changed.
     OnPropertyChanged("IsBackEnabled");
@@ -165,13 +162,11 @@ void WebViewPage::OnNavigationCompleted(
 
 void WebViewPage::OnNavigationFailed(std::shared_ptr<IInspectable> const&,
                                      std::shared_ptr<WebViewNavigationFailedEventArgs> const&) {
-    auto const self = Windows::Foundation::get_self(this);
     IsShowingFailedMessage(true);
 }
 
 void WebViewPage::OnRetry(std::shared_ptr<IInspectable> const&,
                           std::shared_ptr<RoutedEventArgs> const&) {
-    auto const self = Windows::Foundation::get_self(this);
     IsShowingFailedMessage(false);
     IsLoading(true);
     // Reloads whatever the web view holds, not the default address.
@@ -220,33 +215,35 @@ void WebViewPage::InitializeComponent() {
 }
 
 void WebViewPage::Connect(std::int32_t connectionId, std::shared_ptr<IInspectable> const& target) {
-    // The handlers are delegates over this page rather than over a shared reference: the page
-    // owns the elements that hold them, so no ownership cycle forms.
+    // The handlers hold the page weakly: the page owns the elements that hold them, so a strong
+    // reference would be a cycle, and an element that something else keeps past the page must
+    // find nothing to call rather than a destroyed page. A call holds the page while it runs.
+    std::weak_ptr<WebViewPage> const self = Windows::Foundation::get_self(this);
     switch (connectionId) {
     case 10: {
         auto const view = Require<WebView>(target);
         webView(view);
         webView()->add_NavigationCompleted(
-            WebViewNavigationCompletedEventHandler(this, &WebViewPage::OnNavigationCompleted));
+            WebViewNavigationCompletedEventHandler(self, &WebViewPage::OnNavigationCompleted));
         webView()->add_NavigationFailed(
-            WebViewNavigationFailedEventHandler(this, &WebViewPage::OnNavigationFailed));
+            WebViewNavigationFailedEventHandler(self, &WebViewPage::OnNavigationFailed));
         break;
     }
     case 13:
-        Require<Button>(target)->add_Click(RoutedEventHandler(this, &WebViewPage::OnRefresh));
+        Require<Button>(target)->add_Click(RoutedEventHandler(self, &WebViewPage::OnRefresh));
         break;
     case 14:
-        Require<Button>(target)->add_Click(RoutedEventHandler(this, &WebViewPage::OnOpenInBrowser));
+        Require<Button>(target)->add_Click(RoutedEventHandler(self, &WebViewPage::OnOpenInBrowser));
         break;
     case 15:
-        Require<Button>(target)->add_Click(RoutedEventHandler(this, &WebViewPage::OnGoBack));
+        Require<Button>(target)->add_Click(RoutedEventHandler(self, &WebViewPage::OnGoBack));
         break;
     case 16:
-        Require<Button>(target)->add_Click(RoutedEventHandler(this, &WebViewPage::OnGoForward));
+        Require<Button>(target)->add_Click(RoutedEventHandler(self, &WebViewPage::OnGoForward));
         break;
     case 17:
         Require<HyperlinkButton>(target)->add_Click(
-            RoutedEventHandler(this, &WebViewPage::OnRetry));
+            RoutedEventHandler(self, &WebViewPage::OnRetry));
         break;
     default:
         break;

@@ -391,7 +391,10 @@ locale_t InvariantLocale() noexcept {
 // every code point that stands for that byte alone.
 char32_t NextCharacter(std::string_view text, std::size_t& i) noexcept {
     auto const lead = static_cast<unsigned char>(text[i]);
-    auto const invalid = [&] { return static_cast<char32_t>(0x110000 + text[i++]); };
+    auto const invalid = [&] {
+        ++i;
+        return static_cast<char32_t>(0x110000 + lead);
+    };
     std::size_t length = lead < 0x80                   ? 1
                          : lead >= 0xC2 && lead < 0xE0 ? 2
                          : lead >= 0xE0 && lead < 0xF0 ? 3

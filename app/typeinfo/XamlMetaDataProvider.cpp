@@ -19,8 +19,9 @@ std::vector<XmlnsDefinition> XamlMetaDataProvider::GetXmlnsDefinitions() {
 }
 
 std::shared_ptr<XamlTypeInfoProvider> const& XamlMetaDataProvider::Provider() {
-    std::call_once(_providerCreated,
-                   [this] { _provider = Windows::Foundation::make<XamlTypeInfoProvider>(); });
+    // Making the registry asks this provider nothing, so the run never needs itself.
+    _providerCreated.Call(
+        [this] { _provider = Windows::Foundation::make<XamlTypeInfoProvider>(); });
     return _provider;
 }
 

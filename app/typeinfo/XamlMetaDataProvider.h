@@ -6,7 +6,6 @@
 #include "Windows.UI.Xaml.Markup.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ public:
     std::shared_ptr<XamlTypeInfoProvider> const& Provider();
 
 private:
-    std::once_flag _providerCreated;
+    Windows::Foundation::Once _providerCreated;
     std::shared_ptr<XamlTypeInfoProvider> _provider;
 };
 

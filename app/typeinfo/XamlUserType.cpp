@@ -181,7 +181,7 @@ void XamlUserType::AddToVector(std::shared_ptr<IInspectable> const& instance,
 }
 
 void XamlUserType::RunInitializer() {
-    TypeInitializers::Run(UnderlyingType());
+    TypeInitializers::ForProcess().Run(UnderlyingType());
 }
 
 std::shared_ptr<IInspectable> XamlUserType::CreateFromString(std::string const& input) {

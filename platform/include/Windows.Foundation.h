@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
 #include <cstring>
@@ -219,11 +220,70 @@ template <class T> std::shared_ptr<T const> get_self(T const* object) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// One-time work
+
+// Work done once however many threads ask for it. The first caller runs it and the others wait
+// for that run; once a run has completed, every later call returns at once. A run that throws has
+// not completed: its error goes to that caller, and the next call runs the work again. A call made
+// from inside the run, on the running thread, returns at once without waiting for itself.
+//
+// Not std::call_once: its exceptional path hangs under some runtimes (ThreadSanitizer among them),
+// and it has no answer for a run that asks for itself.
+class Once {
+public:
+    Once() = default;
+    Once(Once const&) = delete;
+    Once& operator=(Once const&) = delete;
+
+    bool IsDone() const noexcept { return _done.load(std::memory_order_acquire); }
+
+    // True when the work has completed; false only for a call from inside the run itself.
+    template <class F> bool Call(F&& work) {
+        if (IsDone())
+            return true;
+        auto const self = std::this_thread::get_id();
+        std::unique_lock lock(_lock);
+        if (_runner == self)
+            return false;
+        _finished.wait(lock, [&] { return IsDone() || _runner == std::thread::id(); });
+        if (IsDone())
+            return true;
+        _runner = self;
+        lock.unlock();
+        try {
+            std::forward<F>(work)();
+        } catch (...) {
+            End(false);
+            throw;
+        }
+        End(true);
+        return true;
+    }
+
+private:
+    void End(bool done) {
+        {
+            std::lock_guard guard(_lock);
+            _runner = std::thread::id();
+            if (done)
+                _done.store(true, std::memory_order_release);
+        }
+        _finished.notify_all();
+    }
+
+    std::atomic<bool> _done{false};
+    std::mutex _lock;
+    std::condition_variable _finished;
+    std::thread::id _runner;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Lazily created values
 
 // A value made by its factory on the first read and the same value on every later read. The first
 // readers on several threads wait for one run of the factory and all get its result. A factory
-// that throws stores nothing: its error goes to that reader, and the next read runs it again.
+// that throws stores nothing: its error goes to that reader, and the next read runs it again. A
+// factory that reads its own value is an invalid operation.
 template <class T> class Lazy {
 public:
     Lazy() = default;
@@ -231,22 +291,13 @@ public:
         : _state(std::make_shared<State>(std::move(factory))) {}
 
     explicit operator bool() const noexcept { return static_cast<bool>(_state); }
-    bool IsValueCreated() const noexcept {
-        return _state && _state->created.load(std::memory_order_acquire);
-    }
+    bool IsValueCreated() const noexcept { return _state && _state->made.IsDone(); }
 
     T const& Value() const {
         if (!_state)
             throw NullReferenceException();
-        if (!_state->created.load(std::memory_order_acquire)) {
-            // Not std::call_once: its exceptional path hangs under some runtimes (ThreadSanitizer
-            // among them), and a failing factory must leave the value to be made again.
-            std::lock_guard guard(_state->lock);
-            if (!_state->created.load(std::memory_order_relaxed)) {
-                _state->value.emplace(_state->factory());
-                _state->created.store(true, std::memory_order_release);
-            }
-        }
+        if (!_state->made.Call([this] { _state->value.emplace(_state->factory()); }))
+            throw InvalidOperationException("The value's factory read the value it is making.");
         return *_state->value;
     }
 
@@ -254,9 +305,8 @@ private:
     struct State {
         explicit State(std::function<T()> f) : factory(std::move(f)) {}
         std::function<T()> factory;
-        std::mutex lock;
+        Once made;
         std::optional<T> value;
-        std::atomic<bool> created{false};
     };
     std::shared_ptr<State> _state;
 };
@@ -271,7 +321,9 @@ template <class Signature> class Delegate;
 // building it again. A delegate over a lambda equals only its own copies.
 //
 // A delegate over a shared_ptr target keeps the target alive; one over a raw pointer does not and
-// is meant for targets that own the event source (a page and the controls of its own markup).
+// is meant for targets that own the event source. One over a weak_ptr does not keep the target
+// alive either, and once the target is gone a call does nothing; while a call runs, it holds the
+// target.
 template <class... Args> class Delegate<void(Args...)> {
 public:
     Delegate() noexcept = default;
@@ -295,6 +347,10 @@ public:
     template <class T, class C, class R, class... P>
     requires std::derived_from<T, C> Delegate(std::shared_ptr<T> target, R (C::*member)(P...) const)
         : _impl(MakeBound(std::move(target), member)) {}
+
+    template <class T, class C, class R, class... P>
+    requires std::derived_from<T, C> Delegate(std::weak_ptr<T> target, R (C::*member)(P...))
+        : _impl(MakeWeak(std::move(target), member)) {}
 
     template <class T, class C, class R, class... P>
     requires std::derived_from<T, C> Delegate(T* target, R (C::*member)(P...))
@@ -359,6 +415,20 @@ private:
         return std::make_shared<Impl>(
             [target = std::move(target), member](Args... args) {
                 std::invoke(member, *target, std::forward<Args>(args)...);
+            },
+            identity);
+    }
+
+    template <class T, class M>
+    static std::shared_ptr<Impl const> MakeWeak(std::weak_ptr<T> target, M member) {
+        auto const alive = target.lock();
+        if (!alive)
+            throw NullReferenceException();
+        auto identity = Identity::Of(alive.get(), member);
+        return std::make_shared<Impl>(
+            [target = std::move(target), member](Args... args) {
+                if (auto const locked = target.lock())
+                    std::invoke(member, *locked, std::forward<Args>(args)...);
             },
             identity);
     }
@@ -602,17 +672,15 @@ template <class Operation, class T> struct AsyncPromiseBase {
 
 } // namespace impl
 
-// Starts at once on the calling thread; a failure is kept and rethrown to whoever awaits it, never
-// thrown by the call. Awaiting a pending operation resumes on the awaiting thread's dispatcher.
-template <class T> class IAsyncOperation {
-public:
-    struct promise_type : impl::AsyncPromiseBase<IAsyncOperation, T> {
-        void return_value(T value) { this->state->Take(std::move(value)); }
-    };
+namespace impl {
 
-    IAsyncOperation() = default;
-    explicit IAsyncOperation(std::shared_ptr<impl::AsyncState<T>> state)
-        : _state(std::move(state)) {}
+// What IAsyncAction and IAsyncOperation<T> share: the state of one operation, seen from the side
+// that waits for it. An empty one (default-constructed) is a null reference to every member,
+// awaiting included.
+template <class T> class AsyncInfo {
+public:
+    AsyncInfo() = default;
+    explicit AsyncInfo(std::shared_ptr<AsyncState<T>> state) : _state(std::move(state)) {}
 
     AsyncStatus Status() const { return State().Status(); }
     std::exception_ptr ErrorCode() const { return State().Error(); }
@@ -624,45 +692,39 @@ public:
     }
     explicit operator bool() const noexcept { return static_cast<bool>(_state); }
 
-    impl::AsyncAwaiter<T> operator co_await() const { return {_state}; }
+    AsyncAwaiter<T> operator co_await() const {
+        if (!_state)
+            throw NullReferenceException();
+        return {_state};
+    }
 
 private:
-    impl::AsyncState<T> const& State() const {
+    AsyncState<T> const& State() const {
         if (!_state)
             throw NullReferenceException();
         return *_state;
     }
-    std::shared_ptr<impl::AsyncState<T>> _state;
+    std::shared_ptr<AsyncState<T>> _state;
 };
 
-class IAsyncAction {
+} // namespace impl
+
+// Starts at once on the calling thread; a failure is kept and rethrown to whoever awaits it, never
+// thrown by the call. Awaiting a pending operation resumes on the awaiting thread's dispatcher.
+template <class T> class IAsyncOperation : public impl::AsyncInfo<T> {
+public:
+    struct promise_type : impl::AsyncPromiseBase<IAsyncOperation, T> {
+        void return_value(T value) { this->state->Take(std::move(value)); }
+    };
+    using impl::AsyncInfo<T>::AsyncInfo;
+};
+
+class IAsyncAction : public impl::AsyncInfo<void> {
 public:
     struct promise_type : impl::AsyncPromiseBase<IAsyncAction, void> {
         void return_void() {}
     };
-
-    IAsyncAction() = default;
-    explicit IAsyncAction(std::shared_ptr<impl::AsyncState<void>> state)
-        : _state(std::move(state)) {}
-
-    AsyncStatus Status() const { return State().Status(); }
-    std::exception_ptr ErrorCode() const { return State().Error(); }
-    void GetResults() const {
-        if (Status() == AsyncStatus::Started)
-            throw InvalidOperationException("The operation has not completed yet.");
-        State().Resume();
-    }
-    explicit operator bool() const noexcept { return static_cast<bool>(_state); }
-
-    impl::AsyncAwaiter<void> operator co_await() const { return {_state}; }
-
-private:
-    impl::AsyncState<void> const& State() const {
-        if (!_state)
-            throw NullReferenceException();
-        return *_state;
-    }
-    std::shared_ptr<impl::AsyncState<void>> _state;
+    using impl::AsyncInfo<void>::AsyncInfo;
 };
 
 // The producing side of an operation that something outside a coroutine completes later (a host's

@@ -39,6 +39,10 @@ IAsyncAction AwaitFailure(bool& caught) {
     }
 }
 
+template <class Operation> IAsyncAction Await(Operation operation) {
+    co_await operation;
+}
+
 fire_and_forget FailLater(IAsyncOperation<int> pending) {
     co_await pending;
     throw InvalidOperationException("late failure");
@@ -62,6 +66,14 @@ TEST_F(AsyncTest, AFailureIsCarriedByTheOperationAndRethrownWhereItIsAwaited) {
     bool caught = false;
     AwaitFailure(caught);
     EXPECT_TRUE(caught);
+
+    // An empty operation is a null reference, to whoever awaits it as to every other member.
+    for (auto const& failed : {Await(IAsyncAction()), Await(IAsyncOperation<int>())}) {
+        EXPECT_EQ(failed.Status(), AsyncStatus::Error);
+        EXPECT_THROW(failed.GetResults(), NullReferenceException);
+    }
+    EXPECT_THROW(IAsyncAction().Status(), NullReferenceException);
+    EXPECT_THROW(IAsyncOperation<int>().GetResults(), NullReferenceException);
 }
 
 TEST_F(AsyncTest, APendingOperationResumesOnTheAwaitingDispatcher) {
@@ -126,4 +138,10 @@ TEST(LazyConcurrency, FirstReadersShareOneCreationAndAFailureStoresNothing) {
     for (auto* p : seen)
         EXPECT_EQ(p, lazy.Value().get());
     EXPECT_TRUE(lazy.IsValueCreated());
+
+    // A factory that reads the value it is making gets an error instead of waiting for itself.
+    Lazy<int> selfReading;
+    selfReading = Lazy<int>([&] { return selfReading.Value() + 1; });
+    EXPECT_THROW(selfReading.Value(), InvalidOperationException);
+    EXPECT_FALSE(selfReading.IsValueCreated());
 }

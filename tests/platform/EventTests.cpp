@@ -44,17 +44,22 @@ TEST(DelegateTest, EqualityFollowsTargetAndMember) {
     EXPECT_NE(Handler(), lambda);
 }
 
-TEST(DelegateTest, SharedTargetIsKeptAliveAndRawTargetIsNot) {
+TEST(DelegateTest, SharedTargetIsKeptAliveAndRawAndWeakTargetsAreNot) {
     auto target = std::make_shared<Target>();
     std::weak_ptr<Target> watch = target;
     Handler keeps(target, &Target::OnEvent);
     Handler borrows(target.get(), &Target::OnEvent);
+    Handler weak(watch, &Target::OnEvent);
+    EXPECT_EQ(weak, keeps);
+    weak(1);
     target.reset();
     EXPECT_FALSE(watch.expired());
     keeps(2);
-    EXPECT_EQ(watch.lock()->hits, 2);
+    EXPECT_EQ(watch.lock()->hits, 3);
     keeps = nullptr;
     EXPECT_TRUE(watch.expired());
+    // A weak target that is gone is called no more.
+    EXPECT_NO_THROW(weak(4));
 }
 
 TEST(DelegateTest, CallingAnEmptyDelegateIsANullReference) {
@@ -107,17 +112,20 @@ TEST(EventTest, ARaiseCallsTheListReadAtItsStart) {
     Event<Handler> event;
     Recorder recorder;
     auto late = recorder.Make("late");
+    auto second = recorder.Make("second");
     Handler first;
     first = [&](int) {
         recorder.calls.push_back("first");
         event.add(late);
+        event.remove(second);
         event.remove(first);
     };
     event.add(first);
+    event.add(second);
     event(0);
-    EXPECT_EQ(recorder.calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "second"}));
     event(0);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "late"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"first", "second", "late"}));
 }
 
 TEST(EventTest, AFailingHandlerEndsTheRaise) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace Velt::Desktop::Views::Testing {
 namespace {
 
@@ -49,6 +51,24 @@ TEST_F(WebViewPageBindingsTest, FirstLoadingAppliesAllSixInOrderAndListensOnce) 
     Velt::Platform::ElementAccess::RaiseLoading(*page);
     EXPECT_EQ(journal->Take(), Names{}) << "a second Loading applied values";
     EXPECT_EQ(Access::SubscriberCount(*page), 1u);
+}
+
+// The first navigation ends while the update is still applying the address: the page stops
+// loading, and a listener of the web view moves the page on to another address. Neither change
+// may be lost, nor overwritten by a value read before it.
+TEST_F(WebViewPageBindingsTest, AChangeAnnouncedWhileTheFullUpdateRunsReachesTheElements) {
+    host->Web().CompleteAtOnce(true);
+    auto const moved = make<Uri>("http://www.velt.example/moved");
+    bool first = true;
+    el.webView->add_NavigationCompleted([&](auto const&, auto const&) {
+        if (std::exchange(first, false))
+            page->Source(moved);
+    });
+    page->RaiseLoading();
+    ASSERT_FALSE(page->IsLoading());
+    EXPECT_EQ(Engine().Source()->AbsoluteUri(), moved->AbsoluteUri());
+    EXPECT_FALSE(el.ring->IsActive());
+    EXPECT_EQ(el.loadingPanel->Visibility(), Visibility::Collapsed);
 }
 
 TEST_F(WebViewPageBindingsTest, UpdateAppliesAgainAndStopTrackingEndsListening) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace Velt::Desktop::Views::Testing {
 namespace {
@@ -235,8 +236,13 @@ TEST_F(WebViewPageCommandTest, PendingLaunchKeepsThePageAliveUntilItEnds) {
     el = {};
     EXPECT_FALSE(watched.expired()) << "the page went away under a pending launch";
 
-    host->Launcher().CompleteNext(true);
-    host->Launcher().CompleteNext(false);
+    // Launches that end on another thread resume on the window's thread, and only there let go
+    // of the page.
+    std::thread([&] {
+        host->Launcher().CompleteNext(true);
+        host->Launcher().CompleteNext(false);
+    }).join();
+    EXPECT_FALSE(watched.expired()) << "the page was let go on the launcher's thread";
     host->RunUntilIdle();
     EXPECT_TRUE(watched.expired());
     EXPECT_TRUE(host->UnhandledErrors().empty());

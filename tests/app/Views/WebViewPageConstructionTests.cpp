@@ -88,11 +88,18 @@ TEST_F(WebViewPageConstructionTest, SecondInitializeComponentLoadsNothing) {
     EXPECT_EQ(Velt::Platform::ElementAccess::LoadingHandlerCount(*page), 1u);
 }
 
-TEST(WebViewPageMarkup, MissingMarkupFailsTheConstruction) {
+TEST(WebViewPageMarkup, MissingMarkupFailsTheConstructionAndIsNotTriedAgain) {
     auto host = HeadlessHost::Install();
     Velt::Platform::PackageFiles::Override("Views/WebViewPage.xaml", std::nullopt);
     EXPECT_THROW(make<WebViewPage>(), Windows::UI::Xaml::Markup::XamlParseException);
+
+    auto const page = Access::Unconnected();
+    EXPECT_THROW(page->InitializeComponent(), Windows::UI::Xaml::Markup::XamlParseException);
+    EXPECT_TRUE(Access::ContentLoaded(*page));
     Velt::Platform::PackageFiles::ClearOverrides();
+    page->InitializeComponent();
+    EXPECT_EQ(page->Content(), nullptr);
+    EXPECT_EQ(Access::BindingsOf(*page), nullptr);
 }
 
 // Connect on a page whose markup was never loaded, so that each call shows on its own.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace Velt::Desktop::Views::Testing {
 namespace {
@@ -185,6 +186,32 @@ TEST_F(WebViewPageStateTest, HandlersAreAddedAndRemovedOneAdditionAtATime) {
     EXPECT_EQ(Access::SubscriberCount(*page), 0u);
     Access::Announce(*page, "Source");
     EXPECT_EQ(calls, 3);
+}
+
+// An announcement calls the handlers attached when it began: one added meanwhile waits for the
+// next, one removed meanwhile is still called this once.
+TEST_F(WebViewPageStateTest, AnAnnouncementCallsTheHandlersAttachedWhenItBegan) {
+    Names calls;
+    auto named = [&](char const* name) {
+        return PropertyChangedEventHandler(
+            [&calls, name](auto const&, auto const&) { calls.push_back(name); });
+    };
+    auto const removed = named("removed");
+    auto const added = named("added");
+    bool first = true;
+    page->add_PropertyChanged([&](auto const&, auto const&) {
+        calls.push_back("changer");
+        if (std::exchange(first, false)) {
+            page->remove_PropertyChanged(removed);
+            page->add_PropertyChanged(added);
+        }
+    });
+    page->add_PropertyChanged(removed);
+
+    Access::Announce(*page, "Source");
+    EXPECT_EQ(calls, (Names{"changer", "removed"}));
+    Access::Announce(*page, "Source");
+    EXPECT_EQ(calls, (Names{"changer", "removed", "changer", "added"}));
 }
 
 // The value is stored before the announcement; a handler that throws ends the announcement

@@ -3,6 +3,7 @@
 #include "Velt.Platform.PackageFiles.h"
 #include "Views/WebViewPage.h"
 #include "services/ActivationService.h"
+#include "typeinfo/XamlMetaDataProvider.h"
 
 #include "HeadlessHost.h"
 #include "NavigationServiceTestAccess.h"
@@ -10,6 +11,10 @@
 #include "Windows.UI.Xaml.Controls.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace Velt::Desktop {
 
@@ -19,6 +24,10 @@ struct AppTestAccess {
     }
     static std::shared_ptr<Services::ActivationService> ActivationService(App const& app) {
         return app.ActivationService();
+    }
+    static std::shared_ptr<Velt_Desktop_XamlTypeInfo::XamlMetaDataProvider>
+    Provider(App const& app) {
+        return app._appProvider;
     }
 };
 
@@ -113,6 +122,34 @@ TEST_F(AppTest, TypeInformationComesFromTheMetadataProvider) {
     EXPECT_FALSE(app->GetXamlType(TypeOf<App>()));
     EXPECT_TRUE(app->GetXmlnsDefinitions().empty());
 }
+
+struct FirstProviderCall {
+    char const* name;
+    std::function<void(App&)> call;
+    friend void PrintTo(FirstProviderCall const& c, std::ostream* os) { *os << c.name; }
+};
+
+class AppProviderTest : public AppTest, public ::testing::WithParamInterface<FirstProviderCall> {};
+
+// The provider is made on first use, not with the application, by whichever member asks first.
+TEST_P(AppProviderTest, TheMetadataProviderIsMadeByTheFirstCallAndKept) {
+    ASSERT_FALSE(AppTestAccess::Provider(*app));
+    GetParam().call(*app);
+    auto const provider = AppTestAccess::Provider(*app);
+    ASSERT_TRUE(provider);
+    app->GetXamlType(TypeOf<Views::WebViewPage>());
+    app->GetXamlType(std::string("Boolean"));
+    app->GetXmlnsDefinitions();
+    EXPECT_EQ(AppTestAccess::Provider(*app), provider);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, AppProviderTest,
+    ::testing::Values(
+        FirstProviderCall{"ByType", [](App& a) { a.GetXamlType(TypeOf<Views::WebViewPage>()); }},
+        FirstProviderCall{"ByName", [](App& a) { a.GetXamlType(std::string("Boolean")); }},
+        FirstProviderCall{"XmlnsDefinitions", [](App& a) { a.GetXmlnsDefinitions(); }}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, InitializeComponentAgainChangesNothing) {
     app->InitializeComponent();

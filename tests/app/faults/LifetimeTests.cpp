@@ -67,6 +67,34 @@ TEST_F(LifetimeTest, DroppingThePageTheProgramShowsDestroysItAndItsBindings) {
     EXPECT_TRUE(host->UnhandledErrors().empty());
 }
 
+// A host or a tool may keep an element past its page; the page's handlers on it then do nothing.
+TEST_F(LifetimeTest, AnElementKeptPastItsPageFindsNoPageToCall) {
+    Start("");
+    auto const view = Find<WebView>();
+    auto& engine = Engine();
+    std::vector<std::shared_ptr<Windows::UI::Xaml::Controls::Primitives::ButtonBase>> buttons;
+    for (auto const* label : {"Refresh", "Open in browser", "Back", "Forward"})
+        buttons.push_back(ButtonLabelled(label));
+    buttons.push_back(Find<HyperlinkButton>());
+    std::weak_ptr<Views::WebViewPage> page = Page();
+
+    DropTheFrame();
+    ASSERT_TRUE(page.expired());
+
+    auto const before = engine.Log();
+    for (auto const& button : buttons) {
+        ASSERT_TRUE(button);
+        button->RaiseClick();
+    }
+    EXPECT_EQ(engine.Log(), before);
+    engine.Finish();
+    view->Source(std::make_shared<Windows::Foundation::Uri>("http://www.velt.example/kept"));
+    engine.FailPending();
+    host->RunUntilIdle();
+    EXPECT_TRUE(host->Launcher().Launched().empty());
+    EXPECT_TRUE(host->UnhandledErrors().empty());
+}
+
 TEST_F(LifetimeTest, APageMadeThroughTheTypeInformationAndNeverShownGoesToo) {
     Start("");
     auto const type = Windows::Foundation::as<Windows::UI::Xaml::Markup::IXamlMetadataProvider>(

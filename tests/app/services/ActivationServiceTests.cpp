@@ -14,6 +14,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 using namespace ShellTests;
@@ -236,6 +238,7 @@ struct HandlerFailure {
     friend void PrintTo(HandlerFailure const& c, std::ostream* os) { *os << c.name; }
     std::function<void(RecordingHandler&)> arrange;
     Strings log;
+    std::type_index error = typeid(InvalidOperationException);
 };
 
 class ActivationServiceHandlerFailure : public ActivationServiceTest,
@@ -257,7 +260,12 @@ TEST_P(ActivationServiceHandlerFailure,
                         service->ActivateAsync(std::make_shared<LaunchActivatedEventArgs>("S")));
 
     EXPECT_EQ(operation.Status(), AsyncStatus::Error);
-    EXPECT_THROW(operation.GetResults(), InvalidOperationException);
+    try {
+        operation.GetResults();
+        ADD_FAILURE() << "no error";
+    } catch (std::exception const& e) {
+        EXPECT_EQ(std::type_index(typeid(e)), GetParam().error) << e.what();
+    }
     EXPECT_EQ(log, GetParam().log);
     auto const frame = WindowFrame();
     ASSERT_NE(frame, nullptr);
@@ -273,13 +281,18 @@ IAsyncAction FailAsync() {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ActivationServiceHandlerFailure,
-    ::testing::Values(HandlerFailure{"CanHandle",
-                                     [](RecordingHandler& h) { h.canHandleThrows = true; },
-                                     {"declines.CanHandle", "failing.CanHandle"}},
-                      HandlerFailure{
-                          "HandleAsync",
-                          [](RecordingHandler& h) { h.handle = FailAsync; },
-                          {"declines.CanHandle", "failing.CanHandle", "failing.HandleAsync"}}),
+    ::testing::Values(
+        HandlerFailure{"CanHandle",
+                       [](RecordingHandler& h) { h.canHandleThrows = true; },
+                       {"declines.CanHandle", "failing.CanHandle"}},
+        HandlerFailure{"HandleAsync",
+                       [](RecordingHandler& h) { h.handle = FailAsync; },
+                       {"declines.CanHandle", "failing.CanHandle", "failing.HandleAsync"}},
+        // A handler that hands back no operation at all fails like one that failed.
+        HandlerFailure{"EmptyOperation",
+                       [](RecordingHandler& h) { h.handle = [] { return IAsyncAction(); }; },
+                       {"declines.CanHandle", "failing.CanHandle", "failing.HandleAsync"},
+                       typeid(NullReferenceException)}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(ActivationServiceTest, AFailingDefaultHandlerFailsTheActivationBeforeTheWindowIsActivated) {

@@ -224,11 +224,17 @@ TEST_F(NavigationServiceTest, ARefusedNavigationIsReportedByTheFrameAndKeepsTheL
             failures.push_back(e);
         }));
 
+    // The frame's own arguments reach the subscribers, so that what they say reaches the frame.
+    std::shared_ptr<NavigationFailedEventArgs> raised;
+    frame->add_NavigationFailed(NavigationFailedEventHandler(
+        [&](auto const&, std::shared_ptr<NavigationFailedEventArgs> const& e) { raised = e; }));
+
     EXPECT_FALSE(NavigationService::Navigate(TypeOf<UnknownPage>(), box("second")));
 
     EXPECT_EQ(NavigationServiceTestAccess::LastParamUsed(), first);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(sender, frame);
+    EXPECT_EQ(failures[0], raised);
     EXPECT_EQ(failures[0]->SourcePageType(), TypeOf<UnknownPage>());
     // Whether a failure is handled is the subscribers' call, not the service's.
     EXPECT_FALSE(failures[0]->Handled());
@@ -248,18 +254,23 @@ TEST_F(NavigationServiceTest, AFaultOfTheFrameReachesTheCallerAndKeepsTheLastPar
 
 TEST_F(NavigationServiceTest, GoBackAsksTheFrameFirstAndGoesBackOnlyWhenItCan) {
     auto const frame = PlaceFrame();
-    ASSERT_TRUE(NavigationService::Navigate(TypeOf<FirstPage>()));
+    ASSERT_TRUE(NavigationService::Navigate(TypeOf<FirstPage>(), box("a")));
     auto const firstPage = frame->Content();
     EXPECT_FALSE(NavigationService::CanGoBack());
     EXPECT_FALSE(NavigationService::GoBack());
     EXPECT_EQ(frame->Content(), firstPage);
 
-    ASSERT_TRUE(NavigationService::Navigate(TypeOf<SecondPage>()));
+    auto const second = box("b");
+    ASSERT_TRUE(NavigationService::Navigate(TypeOf<SecondPage>(), second));
     auto const secondPage = frame->Content();
     EXPECT_TRUE(NavigationService::CanGoBack());
     EXPECT_TRUE(NavigationService::GoBack());
     EXPECT_EQ(frame->Content(), firstPage);
     EXPECT_FALSE(NavigationService::CanGoBack());
+    // Going back keeps the last accepted parameter, so a repeat is judged against that one and
+    // not against the parameter of the page gone back to.
+    EXPECT_EQ(NavigationServiceTestAccess::LastParamUsed(), second);
+    EXPECT_FALSE(NavigationService::Navigate(TypeOf<FirstPage>(), box("b")));
 
     EXPECT_TRUE(NavigationService::CanGoForward());
     NavigationService::GoForward();

@@ -118,6 +118,14 @@ TEST(CreateFromString, LetterCaseIsIgnoredBeyondAsciiToo) {
                             "E"),
               64);
     EXPECT_EQ(Read(*record, "STRASSE"), 0);
+
+    // A byte that starts no valid character compares as itself, never as some real character.
+    record->AddEnumValue("\xF4\x8F\xBF\xBF", box(128)); // U+10FFFF
+    record->AddEnumValue("\xF4\x8F\xBF\xB4", box(256)); // U+10FFF4
+    EXPECT_EQ(Read(*record, "\xFF"), 0);
+    EXPECT_EQ(Read(*record, "\xF4"), 0);
+    record->AddEnumValue("\xF4", box(512));
+    EXPECT_EQ(Read(*record, "\xF4"), 512);
 }
 
 TEST(CreateFromString, StoredValuesConvertToAnInt32OrFailTheWholeText) {

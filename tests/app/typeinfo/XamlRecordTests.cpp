@@ -121,7 +121,7 @@ TEST(XamlUserType, OffersIXamlType2WithItsBoxedType) {
     EXPECT_EQ(asType2->BoxedType(), boxed);
 }
 
-TEST(XamlUserType, AddMemberNameRefusesADuplicateAndKeepsTheFirst) {
+TEST(XamlUserType, MembersAreFoundByShortNameAndTheContentPropertyByFullName) {
     auto const provider = make<XamlTypeInfoProvider>();
     auto const record = std::make_shared<XamlUserType>(provider, "Velt.Desktop.Views.WebViewPage",
                                                        TypeOf<Thing>(), nullptr);
@@ -133,6 +133,10 @@ TEST(XamlUserType, AddMemberNameRefusesADuplicateAndKeepsTheFirst) {
     EXPECT_EQ(record->GetMember("source"), nullptr);
     EXPECT_EQ(record->GetMember("Velt.Desktop.Views.WebViewPage.Source"), nullptr);
     EXPECT_EQ(record->GetMember(""), nullptr);
+
+    // The content property is named in full and found through the provider by that name.
+    record->SetContentPropertyName("Velt.Desktop.Views.WebViewPage.Source");
+    EXPECT_EQ(record->ContentProperty(), member);
 }
 
 TEST(XamlUserType, ARecordWhoseProviderIsGoneFailsInsteadOfReachingIt) {
@@ -156,13 +160,13 @@ struct Unregistered {};
 
 TEST(XamlUserType, RunInitializerRunsTheTypesInitialisationOnce) {
     int runs = 0;
-    TypeInitializers::Register(TypeOf<initializer::Once>(), [&] { ++runs; });
+    TypeInitializers::ForProcess().Register(TypeOf<initializer::Once>(), [&] { ++runs; });
     XamlUserType record(nullptr, "Test.Once", TypeOf<initializer::Once>(), nullptr);
     record.RunInitializer();
     record.RunInitializer();
     XamlUserType{nullptr, "Test.Once", TypeOf<initializer::Once>(), nullptr}.RunInitializer();
     EXPECT_EQ(runs, 1);
-    EXPECT_THROW(TypeInitializers::Register(TypeOf<initializer::Once>(), [] {}),
+    EXPECT_THROW(TypeInitializers::ForProcess().Register(TypeOf<initializer::Once>(), [] {}),
                  DuplicateKeyException);
 
     XamlUserType{nullptr, "Test.None", TypeOf<initializer::Unregistered>(), nullptr}
@@ -171,7 +175,7 @@ TEST(XamlUserType, RunInitializerRunsTheTypesInitialisationOnce) {
 
 TEST(XamlUserType, AnInitialisationThatFailedRunsAgain) {
     int attempts = 0;
-    TypeInitializers::Register(TypeOf<initializer::FailsFirst>(), [&] {
+    TypeInitializers::ForProcess().Register(TypeOf<initializer::FailsFirst>(), [&] {
         if (++attempts == 1)
             throw std::runtime_error("not yet");
     });
@@ -180,6 +184,21 @@ TEST(XamlUserType, AnInitialisationThatFailedRunsAgain) {
     record.RunInitializer();
     record.RunInitializer();
     EXPECT_EQ(attempts, 2);
+}
+
+// An initialiser that needs its own type again, as a static member of the type being set up
+// would: the nested request returns at once and the outer run completes the work.
+TEST(TypeInitializers, ARequestFromInsideTheRunningInitializerReturnsAtOnce) {
+    TypeInitializers registry;
+    std::vector<std::string> log;
+    registry.Register(TypeOf<initializer::Once>(), [&] {
+        log.push_back("begin");
+        registry.Run(TypeOf<initializer::Once>());
+        log.push_back("end");
+    });
+    registry.Run(TypeOf<initializer::Once>());
+    registry.Run(TypeOf<initializer::Once>());
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end"}));
 }
 
 TEST(XamlMember, GetValueAndSetValueNeedTheirFunction) {

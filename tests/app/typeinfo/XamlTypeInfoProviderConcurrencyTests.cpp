@@ -176,17 +176,18 @@ TEST(XamlTypeInfoProviderConcurrency, TheMetadataProviderMakesOneRegistry) {
 struct SlowToInitialize {};
 
 // However many threads ask at once, the initialisation runs once, and none of them goes on
-// before it has finished.
+// before it has finished, even while the running one asks for it again itself.
 TEST(XamlTypeInfoProviderConcurrency, ATypeIsInitialisedOnceAcrossThreads) {
     constexpr int Threads = 8;
     std::atomic<int> runs{0};
     std::atomic<bool> finished{false};
-    TypeInitializers::Register(TypeOf<SlowToInitialize>(), [&] {
+    XamlUserType record(nullptr, "Test.SlowToInitialize", TypeOf<SlowToInitialize>(), nullptr);
+    TypeInitializers::ForProcess().Register(TypeOf<SlowToInitialize>(), [&] {
         runs.fetch_add(1);
+        record.RunInitializer();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         finished.store(true);
     });
-    XamlUserType record(nullptr, "Test.SlowToInitialize", TypeOf<SlowToInitialize>(), nullptr);
     std::atomic<int> sawUnfinished{0};
     std::barrier start(Threads);
     std::vector<std::thread> threads;
