@@ -5,6 +5,7 @@
 #include "DesktopWebEngine.h"
 #include "GridPeer.h"
 #include "ProgressRingPeer.h"
+#include "SoftwareRendering.h"
 #include "StackPanelPeer.h"
 #include "TestDriver.h"
 #include "TextBlockPeer.h"
@@ -77,6 +78,8 @@ constexpr char Styles[] = R"css(
 DesktopHost::DesktopHost(std::vector<std::string> commandLine, Options options)
     : _commandLine(std::move(commandLine)), _options(std::move(options)),
       _presenter(_options.title) {
+    // Before anything starts GTK or WebKit, which read their renderer once.
+    SoftwareRendering::Apply();
     auto wake = std::make_shared<MainLoopWake>();
     _dispatcher = DispatcherQueue::CreateOnCurrentThread([wake] { MainLoopWake::Schedule(wake); });
     wake->queue = _dispatcher;

@@ -1,0 +1,101 @@
+#include "SoftwareRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+using namespace Velt::Platform::Desktop;
+
+namespace {
+
+using Variables = std::map<std::string, std::string>;
+
+struct Case {
+    char const* name;
+    Variables environment;
+    bool hasGpu;
+    Variables chosen;
+};
+
+Variables Chosen(Case const& c) {
+    auto const getenv = [&](char const* name) -> char const* {
+        auto found = c.environment.find(name);
+        return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    auto const list = SoftwareRendering::Choose(getenv, c.hasGpu);
+    return Variables(list.begin(), list.end());
+}
+
+class SoftwareRenderingChoice : public ::testing::TestWithParam<Case> {};
+
+Variables const Both{{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoftwareRenderingChoice,
+    ::testing::Values(Case{"NoGpuTakesBothCheaperPaths", {}, false, Both},
+                      Case{"AGpuKeepsTheDefaults", {}, true, {}},
+                      Case{
+                          "AGpuKeepsTheDefaultsWhateverIsSet", {{"GSK_RENDERER", "ngl"}}, true, {}},
+                      Case{"TheUsersRendererForGtkStays",
+                           {{"GSK_RENDERER", "gl"}},
+                           false,
+                           {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}},
+                      Case{"AnEmptyRendererCountsAsUnset", {{"GSK_RENDERER", ""}}, false, Both},
+                      Case{"TheUsersCompositingChoiceStays",
+                           {{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}},
+                           false,
+                           {{"GSK_RENDERER", "cairo"}}},
+                      Case{"AnyOfWebKitsRenderingVariablesIsTheUsersChoice",
+                           {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}},
+                           false,
+                           {{"GSK_RENDERER", "cairo"}}},
+                      Case{"BothChosenByTheUserLeavesNothing",
+                           {{"GSK_RENDERER", "vulkan"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}},
+                           false,
+                           {}}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_P(SoftwareRenderingChoice, SetsOnlyWhatTheUserLeftOpen) {
+    EXPECT_EQ(Chosen(GetParam()), GetParam().chosen);
+}
+
+class SoftwareRenderingGpu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dri = std::filesystem::temp_directory_path() /
+              ("velt-dri-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dri);
+    }
+    void TearDown() override { std::filesystem::remove_all(dri); }
+    bool HasGpu(Variables const& environment = {}) {
+        auto const getenv = [&](char const* name) -> char const* {
+            auto found = environment.find(name);
+            return found == environment.end() ? nullptr : found->second.c_str();
+        };
+        return SoftwareRendering::HasGpu(getenv, dri.string());
+    }
+    void Touch(char const* name) { std::ofstream(dri / name).put('\0'); }
+    std::filesystem::path dri;
+};
+
+TEST_F(SoftwareRenderingGpu, ARenderNodeIsAGpuAndADisplayCardAloneIsNot) {
+    EXPECT_FALSE(HasGpu());
+    Touch("card0");
+    EXPECT_FALSE(HasGpu());
+    Touch("renderD128");
+    EXPECT_TRUE(HasGpu());
+    EXPECT_FALSE(HasGpu({{"LIBGL_ALWAYS_SOFTWARE", "1"}}));
+    EXPECT_TRUE(HasGpu({{"LIBGL_ALWAYS_SOFTWARE", "0"}}));
+}
+
+TEST_F(SoftwareRenderingGpu, NoDeviceFolderIsNoGpu) {
+    std::filesystem::remove_all(dri);
+    EXPECT_FALSE(HasGpu());
+}
+
+} // namespace
