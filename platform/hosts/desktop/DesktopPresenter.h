@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 namespace Velt::Platform::Desktop {
@@ -40,6 +41,8 @@ private:
     std::string const _title;
     GtkApplication* _application = nullptr;
     GRef<GtkWidget> _native;
+    // Work queued for a window finds out through this whether the presenter still exists.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     int _activateCount = 0;
 };
 
