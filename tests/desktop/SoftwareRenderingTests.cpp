@@ -1,7 +1,9 @@
+#include "DesktopHost.h"
 #include "SoftwareRendering.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -96,6 +98,33 @@ TEST_F(SoftwareRenderingGpu, ARenderNodeIsAGpuAndADisplayCardAloneIsNot) {
 TEST_F(SoftwareRenderingGpu, NoDeviceFolderIsNoGpu) {
     std::filesystem::remove_all(dri);
     EXPECT_FALSE(HasGpu());
+}
+
+// Each test runs in a process of its own, so here GTK has not started yet: the host makes its
+// choice before GTK reads it, and GTK then draws with what was chosen.
+TEST(SoftwareRenderingHost, TheHostChoosesBeforeGtkStartsAndGtkDrawsWithIt) {
+    for (auto const* name : {"GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
+        unsetenv(name);
+    auto const getenv = [](char const* name) { return std::getenv(name); };
+    auto const hasGpu = SoftwareRendering::HasGpu(getenv, "/dev/dri");
+    auto const expected = SoftwareRendering::Choose(getenv, hasGpu);
+    EXPECT_EQ(expected.empty(), hasGpu);
+
+    DesktopHost host({"velt-desktop-tests"});
+    for (auto const& [name, value] : expected) {
+        ASSERT_NE(std::getenv(name.c_str()), nullptr) << name;
+        EXPECT_EQ(std::getenv(name.c_str()), value);
+    }
+
+    ASSERT_TRUE(gtk_init_check());
+    auto* window = gtk_window_new();
+    gtk_widget_realize(window);
+    auto* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
+    ASSERT_NE(renderer, nullptr);
+    if (!hasGpu) {
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer), "GskCairoRenderer");
+    }
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 } // namespace
