@@ -20,14 +20,16 @@
           loading panel;
         - the proportional memory (PSS) of the program and every process below it (WebKit's web
           and network processes and what starts them), once the home page has settled, and again
-          after the site has led it through 20 more pages; and the private part of that memory
-          (USS), which other programs running on the machine do not change.
+          after the site has led it through 20 more pages; and, since PSS drops while other
+          programs on the machine map the same libraries, the resident pages of those processes
+          each counted once, which other programs do not change.
       Prints one table: medians, ranges, and each ratio to velt-desktop.
 
 Timings are printed, never checked.
 """
 
 import argparse
+import array
 import os
 import signal
 import statistics
@@ -191,22 +193,47 @@ def descendants(root):
     return found
 
 
-def memory_kib(pids):
-    """The sums of PSS and of private memory (USS) over the processes. PSS shares each page out
-    among all the processes that map it, so on a machine where other programs run the same
-    libraries it drops with their number; the private part is the program's own either way."""
-    pss = private = 0
+def pss_kib(pids):
+    total = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        pss += int(line.split()[1])
-                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
-                        private += int(line.split()[1])
+                        total += int(line.split()[1])
+                        break
         except OSError:
             pass
-    return pss, private
+    return total
+
+
+def footprint_kib(pids):
+    """The resident pages of all the processes together, each page counted once however many of
+    them map it. PSS shares a page out among every process on the machine that maps it, so it
+    drops while other programs run the same libraries; this does not. Reading the physical pages
+    needs root; without it, None."""
+    pages = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps") as smaps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+                span = None
+                for line in smaps:
+                    first = line.split(None, 1)[0]
+                    if "-" in first and not first.endswith(":"):
+                        span = first
+                    elif first == "Rss:" and span and int(line.split()[1]) > 0:
+                        # Only mappings with resident pages: WebKit reserves gigabytes of
+                        # address space it never touches.
+                        low, high = (int(part, 16) // 4096 for part in span.split("-"))
+                        pagemap.seek(low * 8)
+                        entries = array.array("Q")
+                        entries.frombytes(pagemap.read((high - low) * 8))
+                        pages.update(entry & ((1 << 55) - 1) for entry in entries if entry >> 63)
+        except OSError:
+            pass
+    if pages and pages <= {0}:
+        return None
+    return len(pages) * 4
 
 
 def one_run(driver, program, command, extra_env, options, dumps):
@@ -254,12 +281,12 @@ def one_run(driver, program, command, extra_env, options, dumps):
             drawn = watch.moments.wait("page", 60)
             time.sleep(SETTLE)
             pids = descendants(process.pid)
-            home, home_private = memory_kib(pids)
+            home, home_footprint = pss_kib(pids), footprint_kib(pids)
             go.set()
             moments.wait("done", 120)
             time.sleep(SETTLE)
             pids = descendants(process.pid)
-            walked, walked_private = memory_kib(pids)
+            walked, walked_footprint = pss_kib(pids), footprint_kib(pids)
             blank = watch.blank_before_content()
             black = watch.black()
         except Failure as failure:
@@ -287,8 +314,8 @@ def one_run(driver, program, command, extra_env, options, dumps):
         "blank_ms": blank,
         "pss_home_mib": home / 1024,
         "pss_walked_mib": walked / 1024,
-        "uss_home_mib": home_private / 1024,
-        "uss_walked_mib": walked_private / 1024,
+        "pages_home_mib": home_footprint and home_footprint / 1024,
+        "pages_walked_mib": walked_footprint and walked_footprint / 1024,
         "states": watch.states,
         "start": start,
     }
@@ -310,8 +337,8 @@ FIGURES = [
     ("black or blank before content", "ms", "blank_ms"),
     ("PSS after the home page", "MiB", "pss_home_mib"),
     (f"PSS after {PAGES} more pages", "MiB", "pss_walked_mib"),
-    ("private (USS) after the home page", "MiB", "uss_home_mib"),
-    (f"private (USS) after {PAGES} more pages", "MiB", "uss_walked_mib"),
+    ("pages, each once, after the home page", "MiB", "pages_home_mib"),
+    (f"pages, each once, after {PAGES} more", "MiB", "pages_walked_mib"),
 ]
 
 
@@ -348,13 +375,14 @@ def desktop(options):
                                   for m, s, _ in run["states"][1:])
                 print(f"    run {index + 1} {name:<13} first request "
                       f"{run['first_request_ms']:5.0f} ms, drawn {run['drawn_ms']:5.0f} ms, "
-                      f"PSS {run['pss_home_mib']:5.1f} / {run['pss_walked_mib']:5.1f} MiB; "
+                      f"PSS {run['pss_home_mib']:5.1f} / {run['pss_walked_mib']:5.1f} MiB, pages "
+                      f"{run['pages_home_mib'] or 0:5.1f} / {run['pages_walked_mib'] or 0:5.1f} MiB; "
                       f"window: {states}", flush=True)
     print()
     print(f"Desktop start-up and memory under Xvfb, {options.runs} alternating runs of each "
           "program: median [min-max]; ratio = velt-desktop / the other program")
     names = [name for name, _ in programs]
-    header = f"  {'environment / figure':<40}"
+    header = f"  {'environment / figure':<46}"
     for name in names:
         header += f" {name:>24}"
     header += f" {'velt/smallest':>14} {'velt/surf':>10}"
