@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ struct Case {
     bool hasGpu;
     Variables chosen;
 };
+
+void PrintTo(Case const& c, std::ostream* out) {
+    *out << c.name;
+}
 
 Variables Chosen(Case const& c) {
     auto const getenv = [&](char const* name) -> char const* {
