@@ -1,8 +1,8 @@
 #include "HeadlessStart.h"
 
+#include "NavigationServiceTestAccess.h"
 #include "Program.h"
 #include "Views/WebViewPage.h"
-#include "services/NavigationServiceTestAccess.h"
 
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"

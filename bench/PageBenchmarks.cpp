@@ -5,7 +5,7 @@
 #include "QuietHost.h"
 
 #include "Views/WebViewPage.h"
-#include "Views/WebViewPageTestAccess.h"
+#include "WebViewPageTestAccess.h"
 
 #include "Windows.UI.Xaml.Controls.h"
 
@@ -30,7 +30,7 @@ struct PageUnderTest {
     explicit PageUnderTest(bool shown)
         : host(QuietHost::Install()), page(Windows::Foundation::make<WebViewPage>()) {
         if (shown)
-            page->RaiseLoading();
+            Velt::Platform::ElementAccess::RaiseLoading(*page);
     }
     std::shared_ptr<QuietHost> host;
     std::shared_ptr<WebViewPage> page;

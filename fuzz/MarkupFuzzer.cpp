@@ -8,6 +8,7 @@
 
 #include "HeadlessHost.h"
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.Foundation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
@@ -133,7 +134,7 @@ void LoadAsThePagesMarkup(std::string const& markup) {
     }
     CheckFlags(*page);
     auto& web = Host()->Web();
-    Drive(*page, [&] { page->RaiseLoading(); });
+    Drive(*page, [&] { Velt::Platform::ElementAccess::RaiseLoading(*page); });
     for (auto* engine : web.Engines())
         Drive(*page, [&] { engine->Finish(); });
     for (auto* engine : web.Engines())

@@ -7,6 +7,7 @@
 // is lines of name=value from which a well-formed file is written.
 #include "Check.h"
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.ApplicationModel.Resources.h"
 #include "Windows.Foundation.h"
 

@@ -2,21 +2,29 @@
 
 // The seam between the application model and the host that runs it. The app never includes
 // this header: only the platform's own code, the hosts and the tests do. One small interface per
-// thing a host provides: element peers, the web engine behind each WebView, the window presenter,
-// the launcher and the dispatcher loop.
+// thing a host provides (element peers, the web engine behind each WebView, the window presenter,
+// the launcher), and IHost, which makes them and runs the user-interface thread.
 
 #include "Windows.Foundation.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace Windows::UI::Xaml {
 class UIElement;
+class FrameworkElement;
 class Window;
 } // namespace Windows::UI::Xaml
+
+namespace Windows::UI::Xaml::Controls {
+class Frame;
+class WebView;
+namespace Primitives {
+class ButtonBase;
+}
+} // namespace Windows::UI::Xaml::Controls
 
 namespace Windows::ApplicationModel::Activation {
 struct IActivatedEventArgs;
@@ -32,11 +40,13 @@ using Windows::Foundation::Uri;
 enum class ElementProperty {
     Visibility,
     IsEnabled,
-    Text,     // TextBlock.Text
-    Content,  // ContentControl.Content, UserControl.Content, Frame.Content, Window.Content
-    Children, // Panel.Children
-    IsActive, // ProgressRing.IsActive
-    Layout,   // Grid rows and columns, StackPanel orientation and other arrangement details
+    Text,            // TextBlock.Text
+    Content,         // ContentControl.Content, UserControl.Content, Frame.Content, Window.Content
+    Children,        // Panel.Children
+    IsActive,        // ProgressRing.IsActive
+    Orientation,     // StackPanel.Orientation
+    GridDefinitions, // Grid's row and column definitions
+    GridCell,        // Grid.Row and Grid.Column of the element, within its parent grid
 };
 
 // The host's counterpart of one element (a widget on the desktop). It reads the element's values
@@ -96,8 +106,10 @@ class IHost {
 public:
     virtual ~IHost() = default;
 
-    // Runs the dispatcher loop on the calling thread. `start` runs first on that thread; the
-    // host then delivers launches and activations through Activation until it stops.
+    // Runs the application on the calling thread, which becomes its user-interface thread.
+    // `start` runs first; the host then delivers launches and activations through Activation and
+    // runs the work queued on the thread's dispatcher: the desktop host until its main loop
+    // ends, the headless host until the queue is idle (a test runs it again when it wants).
     virtual void Run(std::function<void()> const& start) = 0;
 
     // The peer of a newly made element, or null when the host wants none.
@@ -122,14 +134,21 @@ struct Activation {
         std::shared_ptr<Windows::ApplicationModel::Activation::IActivatedEventArgs> const& args);
 };
 
-// The files of the application package, which the build embeds in the executable:
-// "ms-appx:///Views/WebViewPage.xaml" resolves to the file registered as "Views/WebViewPage.xaml".
-struct PackageFiles {
-    static bool Register(std::string_view path, std::string_view contents);
-    static std::optional<std::string_view> Find(std::string_view path);
-    // For tests: replace a file with other contents, or take it away (nullopt), until restored.
-    static void Override(std::string_view path, std::optional<std::string> contents);
-    static void ClearOverrides();
+// The hosts' and the tests' one way to what elements keep from the app: an element's peer, a web
+// view's engine, the events that a host raises (a widget's click, an element entering the
+// window) and the number of handlers an event has.
+struct ElementAccess {
+    static IElementPeer* Peer(Windows::UI::Xaml::UIElement const& element) noexcept;
+    // The elements an element holds, in order: a copy, so that a walk may change the tree.
+    static std::vector<std::shared_ptr<Windows::UI::Xaml::UIElement>>
+    Children(Windows::UI::Xaml::UIElement const& element);
+    static IWebEngine& Engine(Windows::UI::Xaml::Controls::WebView const& webView);
+    static void RaiseLoading(Windows::UI::Xaml::FrameworkElement& element);
+    static void RaiseClick(Windows::UI::Xaml::Controls::Primitives::ButtonBase& button);
+    static std::size_t LoadingHandlerCount(Windows::UI::Xaml::FrameworkElement const& element);
+    static std::size_t NavigatedHandlerCount(Windows::UI::Xaml::Controls::Frame const& frame);
+    static std::size_t
+    NavigationFailedHandlerCount(Windows::UI::Xaml::Controls::Frame const& frame);
 };
 
 } // namespace Velt::Platform

@@ -57,6 +57,7 @@ protected:
     virtual void OnContentChanged() {}
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::shared_ptr<IInspectable> _content;
 };
 
@@ -66,6 +67,7 @@ public:
     void Content(std::shared_ptr<UIElement> value);
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::shared_ptr<UIElement> _content;
 };
 
@@ -87,6 +89,7 @@ public:
     void AppendChild(std::shared_ptr<UIElement> child);
 
 private:
+    void VisitChildren(ChildVisitor const& visit) const override;
     std::vector<std::shared_ptr<UIElement>> _children;
 };
 
@@ -141,11 +144,13 @@ class ButtonBase : public ContentControl {
 public:
     void add_Click(RoutedEventHandler const& handler) { _click.add(handler); }
     void remove_Click(RoutedEventHandler const& handler) { _click.remove(handler); }
+
+private:
+    friend struct Velt::Platform::ElementAccess;
     // What a press of the control does: raises Click with the control as sender. A disabled
     // control raises nothing. Called by hosts (a widget's click) and by tests.
     void RaiseClick();
 
-private:
     Windows::Foundation::Event<RoutedEventHandler> _click;
 };
 } // namespace Primitives
@@ -229,10 +234,11 @@ public:
         _navigationFailed.remove(handler);
     }
 
-    // The engine behind this web view (created on first use), for hosts and tests.
+private:
+    friend struct Velt::Platform::ElementAccess;
+    // The engine behind this web view, created on first use.
     Velt::Platform::IWebEngine& Engine() const;
 
-private:
     class Events;
     // The engine is declared after the events object it reports to, so it is destroyed first:
     // no engine can report into a web view that is gone.
@@ -278,14 +284,12 @@ public:
     void remove_NavigationFailed(Navigation::NavigationFailedEventHandler const& handler) {
         _navigationFailed.remove(handler);
     }
-    // For tests and tools: how many handlers each event has.
-    std::size_t NavigatedHandlerCount() const noexcept;
-    std::size_t NavigationFailedHandlerCount() const noexcept;
 
 protected:
     void OnContentChanged() override;
 
 private:
+    friend struct Velt::Platform::ElementAccess;
     struct Entry {
         Windows::Foundation::TypeName pageType;
         std::shared_ptr<IInspectable> parameter;

@@ -4,6 +4,7 @@
 
 #include "Windows.Foundation.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ namespace Velt::Platform {
 class IElementPeer;
 enum class ElementProperty;
 struct Activation;
+struct ElementAccess;
 } // namespace Velt::Platform
 
 namespace Windows::UI::Xaml {
@@ -60,17 +62,21 @@ public:
     Xaml::Visibility Visibility() const noexcept { return _visibility; }
     void Visibility(Xaml::Visibility value);
 
-    Velt::Platform::IElementPeer* Peer() const noexcept { return _peer.get(); }
-
     // Called by make<T>() once the element is fully constructed: asks the host for its peer.
     void final_construct();
 
 protected:
+    using ChildVisitor = std::function<void(std::shared_ptr<UIElement> const&)>;
     void NotifyPeer(Velt::Platform::ElementProperty property);
 
 private:
     // The grid attaches the cell an element occupies to the element itself.
     friend class Controls::Grid;
+    friend struct Velt::Platform::ElementAccess;
+
+    // Hands each element this one holds to `visit`, in order, so that a walk of the tree needs
+    // to know no kind of element.
+    virtual void VisitChildren(ChildVisitor const& visit) const { (void)visit; }
 
     Xaml::Visibility _visibility = Xaml::Visibility::Visible;
     std::unique_ptr<Velt::Platform::IElementPeer> _peer;
@@ -88,15 +94,12 @@ public:
 
     void add_Loading(LoadingHandler const& handler) { _loading.add(handler); }
     void remove_Loading(LoadingHandler const& handler) { _loading.remove(handler); }
-    // The element is entering the live tree of a window. Raised by the platform.
-    void RaiseLoading();
-    // For tests and tools: how many handlers Loading has.
-    std::size_t LoadingHandlerCount() const noexcept {
-        auto list = _loading.Handlers();
-        return list ? list->size() : 0;
-    }
 
 private:
+    friend struct Velt::Platform::ElementAccess;
+    // The element is entering the live tree of a window. Raised by the platform.
+    void RaiseLoading();
+
     std::string _name;
     Windows::Foundation::Event<LoadingHandler> _loading;
 };

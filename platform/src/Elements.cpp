@@ -59,6 +59,16 @@ void ContentControl::Content(std::shared_ptr<IInspectable> value) {
     OnContentChanged();
 }
 
+void ContentControl::VisitChildren(ChildVisitor const& visit) const {
+    if (auto element = std::dynamic_pointer_cast<UIElement>(_content))
+        visit(element);
+}
+
+void UserControl::VisitChildren(ChildVisitor const& visit) const {
+    if (_content)
+        visit(_content);
+}
+
 void UserControl::Content(std::shared_ptr<UIElement> value) {
     if (_content == value)
         return;

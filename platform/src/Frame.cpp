@@ -1,4 +1,5 @@
 #include "LoadingPass.h"
+#include "Velt.Platform.Host.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
 
@@ -87,16 +88,6 @@ bool Frame::Fail(TypeName pageType, std::exception_ptr error) {
     return args->Handled();
 }
 
-std::size_t Frame::NavigatedHandlerCount() const noexcept {
-    auto list = _navigated.Handlers();
-    return list ? list->size() : 0;
-}
-
-std::size_t Frame::NavigationFailedHandlerCount() const noexcept {
-    auto list = _navigationFailed.Handlers();
-    return list ? list->size() : 0;
-}
-
 void Frame::OnContentChanged() {
     ++_contentGeneration;
     ScheduleLoading();
@@ -130,7 +121,7 @@ void Frame::ScheduleLoading() {
         if (frame->_contentGeneration != generation || !frame->IsWindowContent())
             return;
         frame->_loadingRaisedFor = generation;
-        element->RaiseLoading();
+        Velt::Platform::ElementAccess::RaiseLoading(*element);
     });
 }
 

@@ -1,4 +1,4 @@
-#include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
+#include "Ascii.h"
 #include "Velt.Platform.Host.h"
 #include "Windows.UI.Xaml.Controls.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,30 +17,19 @@ void Panel::AppendChild(std::shared_ptr<UIElement> child) {
     NotifyPeer(ElementProperty::Children);
 }
 
+void Panel::VisitChildren(ChildVisitor const& visit) const {
+    for (auto const& child : _children)
+        visit(child);
+}
+
 void StackPanel::Orientation(Controls::Orientation value) {
     if (_orientation == value)
         return;
     _orientation = value;
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::Orientation);
 }
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 // A plain non-negative decimal number that fills the whole text.
 std::optional<double> ReadNumber(std::string_view text) {
@@ -61,8 +50,8 @@ void CheckCell(std::int32_t index, char const* name) {
 } // namespace
 
 GridLength GridLength::Parse(std::string_view text) {
-    auto const trimmed = Trim(text);
-    if (EqualsIgnoringCase(trimmed, "Auto"))
+    auto const trimmed = Velt::Platform::Ascii::Trim(text);
+    if (Velt::Platform::Ascii::EqualsIgnoringCase(trimmed, "Auto"))
         return {Unit::Auto, 1.0};
     if (!trimmed.empty() && trimmed.back() == '*') {
         auto const factor = trimmed.substr(0, trimmed.size() - 1);
@@ -78,12 +67,12 @@ GridLength GridLength::Parse(std::string_view text) {
 
 void Grid::AddRowDefinition(GridLength height) {
     _rows.push_back(height);
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::GridDefinitions);
 }
 
 void Grid::AddColumnDefinition(GridLength width) {
     _columns.push_back(width);
-    NotifyPeer(ElementProperty::Layout);
+    NotifyPeer(ElementProperty::GridDefinitions);
 }
 
 std::int32_t Grid::GetRow(UIElement const& element) {
@@ -96,7 +85,7 @@ void Grid::SetRow(UIElement& element, std::int32_t row) {
     if (element._gridRow == row)
         return;
     element._gridRow = row;
-    element.NotifyPeer(ElementProperty::Layout);
+    element.NotifyPeer(ElementProperty::GridCell);
 }
 
 std::int32_t Grid::GetColumn(UIElement const& element) {
@@ -108,7 +97,7 @@ void Grid::SetColumn(UIElement& element, std::int32_t column) {
     if (element._gridColumn == column)
         return;
     element._gridColumn = column;
-    element.NotifyPeer(ElementProperty::Layout);
+    element.NotifyPeer(ElementProperty::GridCell);
 }
 
 } // namespace Windows::UI::Xaml::Controls

@@ -43,7 +43,7 @@ void Window::Content(std::shared_ptr<UIElement> value) {
             auto element = weakElement.lock();
             if (!window || !element || window->_contentGeneration != generation)
                 return;
-            element->RaiseLoading();
+            Velt::Platform::ElementAccess::RaiseLoading(*element);
         });
     }
 }

@@ -104,3 +104,17 @@ TEST(DesktopDispatcherConcurrency, WorkFromOtherThreadsRunsOnTheMainLoopThread) 
     EXPECT_EQ(ran.load(), Threads * Items);
     EXPECT_EQ(elsewhere.load(), 0);
 }
+
+// A kind of element the host has no widget for stops the host from starting, rather than showing
+// as an empty box; a kind that extends one with a widget is shown as that one.
+TEST(DesktopHostTest, EveryKindOfElementHasAWidgetAndAKindWithoutOneIsFound) {
+    EXPECT_TRUE(DesktopHost::KindsWithoutPeer(ElementKinds::All()).empty());
+
+    auto const* control = ElementKinds::Find("Control");
+    auto const* button = ElementKinds::Find("Button");
+    ASSERT_TRUE(control && button);
+    ElementKind const slider{.name = "Slider", .base = control};
+    ElementKind const toggle{.name = "ToggleButton", .base = button};
+    ElementKind const* const kinds[] = {&slider, &toggle};
+    EXPECT_EQ(DesktopHost::KindsWithoutPeer(kinds), std::vector<std::string_view>{"Slider"});
+}

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace Windows::UI::Xaml;
-using PlatformTests::TestApplication;
+using TestSupport::TestApplication;
 using Velt::Platform::Headless::HeadlessHost;
 using Windows::ApplicationModel::Activation::ActivationKind;
 using Windows::ApplicationModel::Activation::LaunchActivatedEventArgs;

@@ -56,11 +56,11 @@ struct Change {
 
 TEST(ElementTest, APeerIsMadeOnlyWhenAHostIsInstalled) {
     Velt::Platform::SetHost(nullptr);
-    EXPECT_EQ(make<Button>()->Peer(), nullptr);
+    EXPECT_EQ(Velt::Platform::ElementAccess::Peer(*make<Button>()), nullptr);
     auto host = std::make_shared<RecordingHost>();
     Velt::Platform::SetHost(host);
     auto button = make<Button>();
-    EXPECT_NE(button->Peer(), nullptr);
+    EXPECT_NE(Velt::Platform::ElementAccess::Peer(*button), nullptr);
     button->final_construct(); // a second call makes no second peer
     EXPECT_EQ(host->peers, 1);
 }
@@ -91,9 +91,9 @@ TEST(ElementTest, SettersTellThePeerOnlyAboutChanges) {
         {"Text", [&] { text->Text("Loading"); }, ElementProperty::Text},
         {"IsActive", [&] { ring->IsActive(true); }, ElementProperty::IsActive},
         {"Orientation", [&] { panel->Orientation(Orientation::Horizontal); },
-         ElementProperty::Layout},
-        {"Grid.Row", [&] { Grid::SetRow(*text, 2); }, ElementProperty::Layout},
-        {"Grid.Column", [&] { Grid::SetColumn(*text, 1); }, ElementProperty::Layout},
+         ElementProperty::Orientation},
+        {"Grid.Row", [&] { Grid::SetRow(*text, 2); }, ElementProperty::GridCell},
+        {"Grid.Column", [&] { Grid::SetColumn(*text, 1); }, ElementProperty::GridCell},
     };
     for (auto const& c : cases) {
         host->log.clear();
@@ -107,8 +107,8 @@ TEST(ElementTest, SettersTellThePeerOnlyAboutChanges) {
     host->log.clear();
     panel->AppendChild(text);
     child->AddRowDefinition(GridLength::Parse("Auto"));
-    EXPECT_EQ(host->log,
-              (std::vector<ElementProperty>{ElementProperty::Children, ElementProperty::Layout}));
+    EXPECT_EQ(host->log, (std::vector<ElementProperty>{ElementProperty::Children,
+                                                       ElementProperty::GridDefinitions}));
     EXPECT_THROW(panel->AppendChild(nullptr), Windows::Foundation::NullReferenceException);
     EXPECT_THROW(Grid::SetRow(*text, -1), Windows::Foundation::ArgumentException);
 }
@@ -122,12 +122,12 @@ TEST(ElementTest, AClickReachesTheHandlersOnlyWhileEnabled) {
         EXPECT_EQ(sender, std::static_pointer_cast<IInspectable>(button));
         clicks.push_back(e);
     });
-    button->RaiseClick();
-    button->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*button);
+    Velt::Platform::ElementAccess::RaiseClick(*button);
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_NE(clicks[0], clicks[1]);
     button->IsEnabled(false);
-    button->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*button);
     EXPECT_EQ(clicks.size(), 2u);
 }
 
@@ -174,4 +174,30 @@ TEST(KeyboardAcceleratorTest, InvokeRaisesInvokedAndReturnsItsArguments) {
         e->Handled(true);
     });
     EXPECT_TRUE(accelerator->Invoke()->Handled());
+}
+
+// An element hands out what it holds, whatever its kind: a walk of the tree knows no kinds.
+TEST(ElementTest, EachElementGivesItsOwnChildren) {
+    using Velt::Platform::ElementAccess;
+    auto frame = make<Frame>();
+    auto page = make<Page>();
+    auto panel = make<StackPanel>();
+    auto first = make<Button>();
+    auto label = make<TextBlock>();
+    auto second = make<HyperlinkButton>();
+    frame->Content(page);
+    page->Content(panel);
+    panel->AppendChild(first);
+    panel->AppendChild(second);
+    first->Content(label);
+    second->Content(box(std::string("Retry"))); // a text is no child
+
+    using Children = std::vector<std::shared_ptr<UIElement>>;
+    EXPECT_EQ(ElementAccess::Children(*frame), Children{page});
+    EXPECT_EQ(ElementAccess::Children(*page), Children{panel});
+    EXPECT_EQ(ElementAccess::Children(*panel), (Children{first, second}));
+    EXPECT_EQ(ElementAccess::Children(*first), Children{label});
+    EXPECT_TRUE(ElementAccess::Children(*second).empty());
+    EXPECT_TRUE(ElementAccess::Children(*label).empty());
+    EXPECT_TRUE(ElementAccess::Children(*make<Page>()).empty());
 }

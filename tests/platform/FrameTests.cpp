@@ -7,7 +7,7 @@
 using namespace Windows::UI::Xaml;
 using namespace Windows::UI::Xaml::Controls;
 using namespace Windows::UI::Xaml::Navigation;
-using PlatformTests::TestApplication;
+using TestSupport::TestApplication;
 using Velt::Platform::Headless::HeadlessHost;
 using Windows::Foundation::box;
 using Windows::Foundation::IInspectable;

@@ -1,5 +1,7 @@
 #include "HeadlessHost.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
 
@@ -7,6 +9,7 @@
 
 using namespace Windows::UI::Xaml;
 using namespace Windows::UI::Xaml::Controls;
+using Velt::Platform::ElementKinds;
 using Velt::Platform::PackageFiles;
 using Velt::Platform::Headless::FindElement;
 using Velt::Platform::Headless::FindElements;
@@ -28,7 +31,7 @@ constexpr char const* Fixture =
       <RowDefinition Height="Auto"/>
       <RowDefinition Height="*"/>
     </Grid.RowDefinitions>
-    <StackPanel Orientation="Horizontal" Margin="4" HorizontalAlignment="Right">
+    <StackPanel Orientation="Horizontal">
       <Button x:ConnectionId="2" Content="Back" Click="OnBack" IsEnabled="{x:Bind IsBackEnabled, Mode=OneWay}"/>
       <Button x:ConnectionId="3" Content="Refresh" Click="OnRefresh"/>
     </StackPanel>
@@ -45,19 +48,8 @@ constexpr char const* Fixture =
 [[maybe_unused]] bool const registered = PackageFiles::Register("Tests/Fixture.xaml", Fixture);
 
 std::string Describe(std::shared_ptr<IInspectable> const& element) {
-    if (std::dynamic_pointer_cast<Page>(element))
-        return "Page";
-    if (std::dynamic_pointer_cast<HyperlinkButton>(element))
-        return "HyperlinkButton";
-    if (std::dynamic_pointer_cast<Button>(element))
-        return "Button";
-    if (std::dynamic_pointer_cast<WebView>(element))
-        return "WebView";
-    if (std::dynamic_pointer_cast<StackPanel>(element))
-        return "StackPanel";
-    if (std::dynamic_pointer_cast<ProgressRing>(element))
-        return "ProgressRing";
-    return "other";
+    auto const ui = std::dynamic_pointer_cast<UIElement>(element);
+    return ui ? std::string(ElementKinds::Of(*ui).name) : "other";
 }
 
 // Records every call of the loader, in order; the component answers GetBindingConnector with
@@ -211,6 +203,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "component's kind"},
         BrokenMarkup{"InvalidValue", "<Page>\n\n  <StackPanel Visibility=\"Hidden\"/>\n</Page>",
                      "ms-appx:///Tests/Broken.xaml(3): invalid value 'Hidden' for 'Visibility'"},
+        // A misspelt or unknown name would otherwise load and change nothing.
+        BrokenMarkup{"UnknownProperty", "<Page>\n  <StackPanel Visiblity=\"Collapsed\"/>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'StackPanel' has no property 'Visiblity'"},
+        BrokenMarkup{"UnknownPropertyOfAControl",
+                     "<Page>\n  <Button IsEnabeld=\"False\"/>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'Button' has no property 'IsEnabeld'"},
+        BrokenMarkup{"UnknownBoundProperty",
+                     "<Page>\n  <WebView x:ConnectionId=\"2\" Sorce=\"{x:Bind Source}\"/>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'WebView' has no property 'Sorce'"},
+        BrokenMarkup{"UnknownAttachedProperty",
+                     "<Page>\n  <Grid>\n    <TextBlock Grid.Rwo=\"1\"/>\n  </Grid>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(3): 'TextBlock' has no property 'Grid.Rwo'"},
+        BrokenMarkup{"UnknownPropertyOfADefinition",
+                     "<Page>\n  <Grid>\n    <Grid.RowDefinitions>\n"
+                     "      <RowDefinition Heigth=\"Auto\"/>\n"
+                     "    </Grid.RowDefinitions>\n  </Grid>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(4): 'RowDefinition' has no property 'Heigth'"},
+        BrokenMarkup{"EventOfAnotherKind", "<Page>\n  <StackPanel Click=\"OnClick\"/>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'StackPanel' has no event 'Click'"},
+        BrokenMarkup{"UnboundSource", "<Page>\n  <WebView Source=\"http://a.example/\"/>\n</Page>",
+                     "ms-appx:///Tests/Broken.xaml(2): 'Source' of 'WebView' can only be bound"},
         BrokenMarkup{"PropertyOfAnotherKind", "<Page>\n  <StackPanel IsActive=\"True\"/>\n</Page>",
                      "ms-appx:///Tests/Broken.xaml(2): 'StackPanel' has no property 'IsActive'"},
         BrokenMarkup{"TwoChildrenOfAPage", "<Page>\n  <Grid/>\n  <Grid/>\n</Page>",
@@ -255,4 +268,23 @@ TEST(MarkupLoaderTest, ErrorsOfTheConnectorPassUnchanged) {
     };
     EXPECT_THROW(Load(make<Refusing>(), "ms-appx:///Tests/Fixture.xaml"),
                  Windows::Foundation::InvalidCastException);
+}
+
+// The table and the loader agree: every kind that markup can make loads by its name, as an
+// element of that very kind, in a panel that holds it.
+TEST(MarkupLoaderTest, EveryKindMarkupCanMakeLoadsByItsName) {
+    for (auto const* kind : ElementKinds::All()) {
+        if (!kind->create || kind->name == "Page")
+            continue;
+        std::string const markup =
+            "<Page><StackPanel><" + std::string(kind->name) + "/></StackPanel></Page>";
+        PackageFiles::Override("Tests/Kind.xaml", markup);
+        auto page = make<Page>();
+        Load(page, "ms-appx:///Tests/Kind.xaml");
+        auto panel = std::dynamic_pointer_cast<StackPanel>(page->Content());
+        ASSERT_TRUE(panel) << kind->name;
+        ASSERT_EQ(panel->Children().size(), 1u) << kind->name;
+        EXPECT_EQ(&ElementKinds::Of(*panel->Children()[0]), kind) << kind->name;
+    }
+    PackageFiles::ClearOverrides();
 }

@@ -1,4 +1,5 @@
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.ApplicationModel.Resources.h"
 
 #include <gtest/gtest.h>

@@ -33,7 +33,9 @@ protected:
             });
     }
 
-    HeadlessWebEngine& Engine() { return static_cast<HeadlessWebEngine&>(webView->Engine()); }
+    HeadlessWebEngine& Engine() {
+        return static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(*webView));
+    }
     void Go(char const* address) { webView->Source(make<Uri>(address)); }
     std::string Shown() { return webView->Source() ? webView->Source()->AbsoluteUri() : "null"; }
 
@@ -89,7 +91,7 @@ TEST_F(WebViewTest, AScriptedFailureRaisesNavigationFailedAlone) {
     EXPECT_EQ(events, (std::vector<std::string>{"failed http://down.example/ 15"}));
 
     // The failed address stays current, so a refresh tries it again.
-    host->Web().Remove("http://down.example/");
+    host->Web().AddPage("http://down.example/");
     webView->Refresh();
     Engine().Finish();
     EXPECT_EQ(events.back(), "completed http://down.example/");

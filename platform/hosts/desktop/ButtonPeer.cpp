@@ -49,7 +49,7 @@ void ButtonPeer::OnClicked(GtkButton*, gpointer self) {
     // stays alive until its Click is over.
     auto const keepAlive = peer._button.weak_from_this().lock();
     try {
-        peer._button.RaiseClick();
+        Velt::Platform::ElementAccess::RaiseClick(peer._button);
     } catch (...) {
         Windows::Foundation::DispatcherQueue::ReportUnhandledErrorOnCurrentThread(
             std::current_exception());

@@ -9,6 +9,7 @@
 #include "StackPanelPeer.h"
 #include "TestDriver.h"
 #include "TextBlockPeer.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "WebViewPeer.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace Velt::Platform::Desktop {
 
@@ -65,6 +67,37 @@ bool HasSessionBus() {
            std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
+// The widget of each kind of element; a kind without an entry of its own is shown as the nearest
+// kind it extends.
+struct PeerMaker {
+    std::string_view kind;
+    std::unique_ptr<IElementPeer> (*make)(Windows::UI::Xaml::UIElement& element);
+};
+
+template <class Peer, class Element>
+std::unique_ptr<IElementPeer> MakePeer(Windows::UI::Xaml::UIElement& element) {
+    return std::make_unique<Peer>(dynamic_cast<Element&>(element));
+}
+
+constexpr PeerMaker PeerMakers[] = {
+    {"WebView", &MakePeer<WebViewPeer, Controls::WebView>},
+    {"ProgressRing", &MakePeer<ProgressRingPeer, Controls::ProgressRing>},
+    {"ButtonBase", &MakePeer<ButtonPeer, Controls::Primitives::ButtonBase>},
+    {"TextBlock", &MakePeer<TextBlockPeer, Controls::TextBlock>},
+    {"Grid", &MakePeer<GridPeer, Controls::Grid>},
+    {"Panel", &MakePeer<StackPanelPeer, Controls::Panel>},
+    {"UserControl", &MakePeer<ContentPeer, Windows::UI::Xaml::UIElement>},
+    {"ContentControl", &MakePeer<ContentPeer, Windows::UI::Xaml::UIElement>},
+};
+
+PeerMaker const* PeerMakerFor(ElementKind const& kind) {
+    for (auto const* k = &kind; k; k = k->base)
+        for (auto const& maker : PeerMakers)
+            if (maker.kind == k->name)
+                return &maker;
+    return nullptr;
+}
+
 constexpr char Styles[] = R"css(
 .velt-overlay {
     background-color: @theme_bg_color;
@@ -80,6 +113,10 @@ DesktopHost::DesktopHost(std::vector<std::string> commandLine, Options options)
       _presenter(_options.title) {
     // Before anything starts GTK or WebKit, which read their renderer once.
     SoftwareRendering::Apply();
+    // A kind of element this host cannot show is found here, not when a page first shows one.
+    if (auto const missing = KindsWithoutPeer(ElementKinds::All()); !missing.empty())
+        throw Windows::Foundation::InvalidOperationException("The desktop host cannot show a " +
+                                                             std::string(missing.front()) + ".");
     auto wake = std::make_shared<MainLoopWake>();
     _dispatcher = DispatcherQueue::CreateOnCurrentThread([wake] { MainLoopWake::Schedule(wake); });
     wake->queue = _dispatcher;
@@ -195,23 +232,21 @@ void DesktopHost::InstallStyles() {
 std::unique_ptr<IElementPeer> DesktopHost::CreatePeer(Windows::UI::Xaml::UIElement& element) {
     if (!gtk_is_initialized() && !gtk_init_check())
         throw Windows::Foundation::InvalidOperationException("There is no display to show on.");
-    if (auto* webView = dynamic_cast<Controls::WebView*>(&element))
-        return std::make_unique<WebViewPeer>(*webView);
-    if (auto* ring = dynamic_cast<Controls::ProgressRing*>(&element))
-        return std::make_unique<ProgressRingPeer>(*ring);
-    if (auto* button = dynamic_cast<Controls::Primitives::ButtonBase*>(&element))
-        return std::make_unique<ButtonPeer>(*button);
-    if (auto* text = dynamic_cast<Controls::TextBlock*>(&element))
-        return std::make_unique<TextBlockPeer>(*text);
-    if (auto* grid = dynamic_cast<Controls::Grid*>(&element))
-        return std::make_unique<GridPeer>(*grid);
-    if (auto* panel = dynamic_cast<Controls::Panel*>(&element))
-        return std::make_unique<StackPanelPeer>(*panel);
-    if (dynamic_cast<Controls::UserControl*>(&element) ||
-        dynamic_cast<Controls::ContentControl*>(&element))
-        return std::make_unique<ContentPeer>(element);
-    // An element of a kind with nothing to show still takes its place in its container.
-    return std::make_unique<WidgetPeer>(element, gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    auto const& kind = ElementKinds::Of(element);
+    auto const* maker = PeerMakerFor(kind);
+    if (!maker)
+        throw Windows::Foundation::InvalidOperationException("The desktop host cannot show a " +
+                                                             std::string(kind.name) + ".");
+    return maker->make(element);
+}
+
+std::vector<std::string_view>
+DesktopHost::KindsWithoutPeer(std::span<ElementKind const* const> kinds) {
+    std::vector<std::string_view> missing;
+    for (auto const* kind : kinds)
+        if (ElementKinds::IsLeaf(*kind) && !PeerMakerFor(*kind))
+            missing.push_back(kind->name);
+    return missing;
 }
 
 std::unique_ptr<IWebEngine> DesktopHost::CreateWebEngine(IWebEngineEvents& events) {

@@ -11,13 +11,16 @@
 #include "DesktopLauncher.h"
 #include "DesktopPresenter.h"
 #include "GRef.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "Velt.Platform.Host.h"
 
 #include <gtk/gtk.h>
 
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velt::Platform::Desktop {
@@ -54,6 +57,11 @@ public:
     // starts of the program).
     int LaunchCount() const noexcept { return _launchCount; }
     GtkApplication* Application() const noexcept { return GTK_APPLICATION(_application.get()); }
+
+    // The kinds among `kinds` that elements are made of and that this host has no widget for.
+    // The host refuses to start while there is any.
+    static std::vector<std::string_view>
+    KindsWithoutPeer(std::span<ElementKind const* const> kinds);
 
     // The argument string of a launch: the arguments after the program name, joined by single
     // spaces.

@@ -38,7 +38,7 @@ GridPeer::~GridPeer() {
 }
 
 void GridPeer::OnPropertyChanged(ElementProperty property) {
-    if (property == ElementProperty::Children || property == ElementProperty::Layout)
+    if (property == ElementProperty::Children || property == ElementProperty::GridDefinitions)
         Arrange();
 }
 

@@ -26,7 +26,7 @@ StackPanelPeer::~StackPanelPeer() {
 void StackPanelPeer::OnPropertyChanged(ElementProperty property) {
     if (property == ElementProperty::Children)
         Arrange();
-    else if (property == ElementProperty::Layout)
+    else if (property == ElementProperty::Orientation)
         ApplyOrientation();
 }
 

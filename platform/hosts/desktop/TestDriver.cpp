@@ -4,14 +4,20 @@
 #include "DesktopHost.h"
 #include "DesktopWebEngine.h"
 #include "Screenshot.h"
+#include "Velt.Platform.ElementKinds.h"
 #include "WidgetPeer.h"
 #include "Windows.UI.Xaml.Controls.h"
 
 #include <glib/gstdio.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <sstream>
+#include <string_view>
+
+#include <sys/stat.h>
 
 namespace Velt::Platform::Desktop {
 
@@ -20,9 +26,27 @@ using Windows::UI::Xaml::UIElement;
 
 namespace {
 
+// A JSON string. Commands come from outside, so the text need not be UTF-8: what is not (a stray
+// byte, a cut-off or overlong sequence, a surrogate) becomes U+FFFD, one for each such byte.
 std::string Quote(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        auto const c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            auto const character =
+                g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+            if (character == static_cast<gunichar>(-1) || character == static_cast<gunichar>(-2)) {
+                out += "\xEF\xBF\xBD";
+                ++at;
+                continue;
+            }
+            char encoded[6];
+            auto const length = g_unichar_to_utf8(character, encoded);
+            out.append(encoded, static_cast<std::size_t>(length));
+            at += static_cast<std::size_t>(length);
+            continue;
+        }
+        ++at;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -54,28 +78,6 @@ std::string Error(std::string const& message) {
     return "{\"ok\":false,\"error\":" + Quote(message) + "}";
 }
 
-char const* KindOf(UIElement const& element) {
-    if (dynamic_cast<Controls::WebView const*>(&element))
-        return "WebView";
-    if (dynamic_cast<Controls::ProgressRing const*>(&element))
-        return "ProgressRing";
-    if (dynamic_cast<Controls::HyperlinkButton const*>(&element))
-        return "HyperlinkButton";
-    if (dynamic_cast<Controls::Button const*>(&element))
-        return "Button";
-    if (dynamic_cast<Controls::TextBlock const*>(&element))
-        return "TextBlock";
-    if (dynamic_cast<Controls::Grid const*>(&element))
-        return "Grid";
-    if (dynamic_cast<Controls::StackPanel const*>(&element))
-        return "StackPanel";
-    if (dynamic_cast<Controls::Page const*>(&element))
-        return "Page";
-    if (dynamic_cast<Controls::Frame const*>(&element))
-        return "Frame";
-    return "UIElement";
-}
-
 std::string TextOf(UIElement const& element) {
     if (auto const* text = dynamic_cast<Controls::TextBlock const*>(&element))
         return text->Text();
@@ -85,18 +87,6 @@ std::string TextOf(UIElement const& element) {
         if (auto inner = std::dynamic_pointer_cast<Controls::TextBlock>(button->Content()))
             return inner->Text();
     }
-    return {};
-}
-
-std::vector<std::shared_ptr<UIElement>> ChildrenOf(UIElement const& element) {
-    if (auto const* panel = dynamic_cast<Controls::Panel const*>(&element))
-        return panel->Children();
-    if (auto const* user = dynamic_cast<Controls::UserControl const*>(&element))
-        return user->Content() ? std::vector{user->Content()}
-                               : std::vector<std::shared_ptr<UIElement>>{};
-    if (auto const* content = dynamic_cast<Controls::ContentControl const*>(&element))
-        if (auto inner = std::dynamic_pointer_cast<UIElement>(content->Content()))
-            return {inner};
     return {};
 }
 
@@ -111,7 +101,7 @@ std::vector<std::pair<std::shared_ptr<UIElement>, int>> AllElements() {
                 return;
             int const id = static_cast<int>(all.size());
             all.emplace_back(element, parent);
-            for (auto const& child : ChildrenOf(*element))
+            for (auto const& child : ElementAccess::Children(*element))
                 add(child, id);
         };
     if (window)
@@ -133,87 +123,196 @@ std::shared_ptr<UIElement> ElementAt(std::string const& id) {
 
 } // namespace
 
-struct TestDriver::Connection {
-    TestDriver* driver;
+// One client: the line read so far and the answers not yet written. Every read or write in flight
+// holds a reference, so the buffers they use live until they complete, also after a close.
+struct TestDriver::Connection : std::enable_shared_from_this<Connection> {
+    TestDriver* driver; // null once closed
     GRef<GSocketConnection> socket;
-    GRef<GDataInputStream> input;
-    GRef<GCancellable> cancellable;
+    GRef<GCancellable> cancellable = GRef<GCancellable>::Adopt(g_cancellable_new());
+    std::array<char, 64 * 1024> buffer{};
+    std::string line;
+    std::string writing; // the answers being written
+    std::string waiting; // the answers that came since
+    bool ending = false; // the client sent everything; close once the answers are out
+
+    using Hold = std::shared_ptr<Connection>;
+
+    Connection(TestDriver* owner, GSocketConnection* client)
+        : driver(owner), socket(GRef<GSocketConnection>::Sink(client)) {}
+
+    void Read() {
+        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(socket.get())),
+                                  buffer.data(), buffer.size(), G_PRIORITY_DEFAULT,
+                                  cancellable.get(), OnRead, new Hold(shared_from_this()));
+    }
+
+    static void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Hold> const hold(static_cast<Hold*>(data));
+        auto& self = **hold;
+        GError* error = nullptr;
+        auto const count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
+        if (error)
+            g_error_free(error);
+        if (!self.driver)
+            return;
+        if (count <= 0) {
+            // The client has sent all it will; a last line without its newline still counts.
+            self.ending = true;
+            if (!self.line.empty())
+                self.Take(std::exchange(self.line, {}));
+            if (self.driver && self.writing.empty())
+                self.Close();
+            return;
+        }
+        self.Receive(std::string_view(self.buffer.data(), static_cast<std::size_t>(count)));
+        if (self.driver)
+            self.Read();
+    }
+
+    void Receive(std::string_view chunk) {
+        for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n')) {
+            if (line.size() + end > MaxLineBytes)
+                return Close();
+            line.append(chunk.substr(0, end));
+            chunk.remove_prefix(end + 1);
+            Take(std::exchange(line, {}));
+            if (!driver)
+                return;
+        }
+        // Kept only up to the bound, so that a client cannot make the program hold a line of any
+        // size.
+        if (line.size() + chunk.size() > MaxLineBytes)
+            return Close();
+        line.append(chunk);
+    }
+
+    void Take(std::string command) {
+        if (!command.empty() && command.back() == '\r')
+            command.pop_back();
+        auto const answer = driver->Answer(command);
+        if (!driver)
+            return;
+        waiting += answer;
+        waiting += '\n';
+        // A client that does not read its answers would otherwise make them pile up without end.
+        if (writing.size() + waiting.size() > MaxQueuedBytes)
+            return Close();
+        if (writing.empty())
+            Write();
+    }
+
+    // Writes all the answers that are waiting at once; those that come meanwhile wait for it.
+    void Write() {
+        writing = std::exchange(waiting, {});
+        g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(socket.get())),
+                                        writing.data(), writing.size(), G_PRIORITY_DEFAULT,
+                                        cancellable.get(), OnWritten, new Hold(shared_from_this()));
+    }
+
+    static void OnWritten(GObject* stream, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Hold> const hold(static_cast<Hold*>(data));
+        auto& self = **hold;
+        GError* error = nullptr;
+        bool const written =
+            g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error);
+        if (error)
+            g_error_free(error);
+        if (!self.driver)
+            return;
+        if (!written)
+            return self.Close();
+        self.writing.clear();
+        if (!self.waiting.empty())
+            self.Write();
+        else if (self.ending)
+            self.Close();
+    }
+
+    // Ends the connection at once: the client sees its end, and what is in flight completes as
+    // cancelled. The buffers stay until then.
+    void Close() {
+        if (!driver)
+            return;
+        auto const keep = shared_from_this();
+        g_cancellable_cancel(cancellable.get());
+        g_socket_shutdown(g_socket_connection_get_socket(socket.get()), true, true, nullptr);
+        std::erase(driver->_connections, keep);
+        driver = nullptr;
+    }
 };
 
 TestDriver::TestDriver(DesktopHost& host, std::string socketPath)
     : _host(host), _socketPath(std::move(socketPath)),
-      _service(GRef<GSocketService>::Adopt(g_socket_service_new())),
-      _cancellable(GRef<GCancellable>::Adopt(g_cancellable_new())) {
-    g_unlink(_socketPath.c_str());
-    auto address = GRef<GSocketAddress>::Adopt(g_unix_socket_address_new(_socketPath.c_str()));
-    GError* error = nullptr;
-    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(_service.get()), address.get(),
-                                       G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
-                                       nullptr, &error)) {
+      _service(GRef<GSocketService>::Adopt(g_socket_service_new())) {
+    std::string error;
+    if (!Listen(error)) {
         std::fprintf(stderr, "velt-desktop: test driver cannot listen on %s: %s\n",
-                     _socketPath.c_str(), error->message);
-        g_error_free(error);
+                     _socketPath.c_str(), error.c_str());
         return;
     }
+    _listening = true;
     g_signal_connect(_service.get(), "incoming", G_CALLBACK(OnIncoming), this);
     g_socket_service_start(_service.get());
 }
 
+bool TestDriver::Listen(std::string& message) {
+    GStatBuf status;
+    if (g_lstat(_socketPath.c_str(), &status) == 0) {
+        if (!S_ISSOCK(status.st_mode)) {
+            message = "it exists and is not a socket (it is left as it is)";
+            return false;
+        }
+        // Left behind by a run that did not end cleanly.
+        g_unlink(_socketPath.c_str());
+    }
+    GError* error = nullptr;
+    auto const fail = [&] {
+        message = error->message;
+        g_error_free(error);
+        return false;
+    };
+    auto socket = GRef<GSocket>::Adopt(g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM,
+                                                    G_SOCKET_PROTOCOL_DEFAULT, &error));
+    if (!socket.get())
+        return fail();
+    auto address = GRef<GSocketAddress>::Adopt(g_unix_socket_address_new(_socketPath.c_str()));
+    if (!g_socket_bind(socket.get(), address.get(), false, &error))
+        return fail();
+    // Whoever can connect can run scripts in the page, so the socket is its owner's only, whatever
+    // the umask made of it. Nobody can connect before it listens.
+    if (g_chmod(_socketPath.c_str(), 0600) != 0) {
+        message = std::string("cannot make it private: ") + g_strerror(errno);
+        g_unlink(_socketPath.c_str());
+        return false;
+    }
+    if (!g_socket_listen(socket.get(), &error) ||
+        !g_socket_listener_add_socket(G_SOCKET_LISTENER(_service.get()), socket.get(), nullptr,
+                                      &error)) {
+        g_unlink(_socketPath.c_str());
+        return fail();
+    }
+    return true;
+}
+
 TestDriver::~TestDriver() {
-    g_cancellable_cancel(_cancellable.get());
     g_signal_handlers_disconnect_by_data(_service.get(), this);
     g_socket_service_stop(_service.get());
     g_socket_listener_close(G_SOCKET_LISTENER(_service.get()));
-    g_unlink(_socketPath.c_str());
+    for (auto const& connection : std::vector(_connections))
+        connection->Close();
+    // Only the socket this driver made: whatever else is there now is not ours to delete.
+    GStatBuf status;
+    if (_listening && g_lstat(_socketPath.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+        g_unlink(_socketPath.c_str());
 }
 
 gboolean TestDriver::OnIncoming(GSocketService*, GSocketConnection* socket, GObject*,
                                 gpointer self) {
-    auto* connection = new Connection{
-        static_cast<TestDriver*>(self), GRef<GSocketConnection>::Sink(socket), {}, {}};
-    connection->input = GRef<GDataInputStream>::Adopt(
-        g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket))));
-    connection->cancellable = connection->driver->_cancellable;
-    ReadNext(connection);
+    auto* driver = static_cast<TestDriver*>(self);
+    auto connection = std::make_shared<Connection>(driver, socket);
+    driver->_connections.push_back(connection);
+    connection->Read();
     return true;
-}
-
-void TestDriver::ReadNext(Connection* connection) {
-    g_data_input_stream_read_line_async(connection->input.get(), G_PRIORITY_DEFAULT,
-                                        connection->cancellable.get(), OnLine, connection);
-}
-
-void TestDriver::OnLine(GObject* stream, GAsyncResult* result, gpointer data) {
-    auto* connection = static_cast<Connection*>(data);
-    GError* error = nullptr;
-    gsize length = 0;
-    char* line =
-        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, &length, &error);
-    if (g_cancellable_is_cancelled(connection->cancellable.get())) {
-        g_free(line);
-        line = nullptr;
-    }
-    if (!line) {
-        // The client went away, or the driver did (cancelled): nothing more to answer.
-        if (error)
-            g_error_free(error);
-        delete connection;
-        return;
-    }
-    std::string command(line, length);
-    g_free(line);
-    if (!command.empty() && command.back() == '\r')
-        command.pop_back();
-
-    auto answer = connection->driver->Answer(command) + "\n";
-    auto* output = g_io_stream_get_output_stream(G_IO_STREAM(connection->socket.get()));
-    if (!g_output_stream_write_all(output, answer.data(), answer.size(), nullptr, nullptr,
-                                   &error)) {
-        g_error_free(error);
-        delete connection;
-        return;
-    }
-    ReadNext(connection);
 }
 
 std::string TestDriver::Answer(std::string const& command) {
@@ -264,7 +363,8 @@ std::string TestDriver::State() const {
     for (std::size_t id = 0; id < all.size(); ++id) {
         auto& [element, parent] = all[id];
         out << (id ? "," : "") << "{\"id\":" << id << ",\"parent\":" << parent
-            << ",\"kind\":" << Quote(KindOf(*element)) << ",\"text\":" << Quote(TextOf(*element));
+            << ",\"kind\":" << Quote(ElementKinds::Of(*element).name)
+            << ",\"text\":" << Quote(TextOf(*element));
         if (auto* peer = WidgetPeer::Of(element.get())) {
             auto* widget = peer->Widget();
             out << ",\"shown\":" << Bool(gtk_widget_is_visible(widget))
@@ -276,7 +376,8 @@ std::string TestDriver::State() const {
                 out << ",\"spinning\":" << Bool(gtk_spinner_get_spinning(GTK_SPINNER(widget)));
         }
         if (auto* webView = dynamic_cast<Controls::WebView*>(element.get())) {
-            if (auto* engine = dynamic_cast<DesktopWebEngine*>(&webView->Engine())) {
+            if (auto* engine = dynamic_cast<DesktopWebEngine*>(
+                    &Velt::Platform::ElementAccess::Engine(*webView))) {
                 auto* view = engine->View();
                 auto const* uri = webkit_web_view_get_uri(view);
                 auto const* title = webkit_web_view_get_title(view);
@@ -312,7 +413,9 @@ std::string TestDriver::Script(std::string const& argument) {
     auto const id = argument.substr(0, space);
     auto const element = ElementAt(id);
     auto* webView = dynamic_cast<Controls::WebView*>(element.get());
-    auto* engine = webView ? dynamic_cast<DesktopWebEngine*>(&webView->Engine()) : nullptr;
+    auto* engine =
+        webView ? dynamic_cast<DesktopWebEngine*>(&Velt::Platform::ElementAccess::Engine(*webView))
+                : nullptr;
     if (!engine || space == std::string::npos)
         return Error("element " + id + " is not a web view");
     auto const script = argument.substr(space + 1);

@@ -14,13 +14,22 @@
 //                      the page's own code would (a link it clicks is followed like a user's)
 //   quit               ends the program
 //
-// Every answer is one line of JSON with "ok" true or false.
+// Every answer is one line of JSON with "ok" true or false (valid UTF-8 even when the command was
+// not: bytes that are not UTF-8 come back as U+FFFD).
+//
+// The socket is its owner's only (mode 0600), and a path that exists and is not a socket is left as
+// it is and not used. Answers are written without blocking the window: a client that stops
+// reading while its answers pile up past MaxQueuedBytes is dropped, and so is one that sends a
+// line longer than MaxLineBytes.
 
 #include "GRef.h"
 
 #include <gio/gio.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Velt::Platform::Desktop {
 
@@ -29,6 +38,8 @@ class DesktopHost;
 class TestDriver {
 public:
     static constexpr char const* SocketVariable = "VELT_DESKTOP_DRIVER_SOCKET";
+    static constexpr std::size_t MaxLineBytes = 1 << 20;
+    static constexpr std::size_t MaxQueuedBytes = 4 << 20;
 
     TestDriver(DesktopHost& host, std::string socketPath);
     ~TestDriver();
@@ -40,10 +51,9 @@ public:
 
 private:
     struct Connection;
+    bool Listen(std::string& error);
     static gboolean OnIncoming(GSocketService* service, GSocketConnection* connection,
                                GObject* source, gpointer self);
-    static void OnLine(GObject* stream, GAsyncResult* result, gpointer connection);
-    static void ReadNext(Connection* connection);
 
     std::string State() const;
     std::string Click(std::string const& id);
@@ -53,7 +63,8 @@ private:
     DesktopHost& _host;
     std::string const _socketPath;
     GRef<GSocketService> _service;
-    GRef<GCancellable> _cancellable;
+    bool _listening = false;
+    std::vector<std::shared_ptr<Connection>> _connections;
 };
 
 } // namespace Velt::Platform::Desktop

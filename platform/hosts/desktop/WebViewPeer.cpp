@@ -11,7 +11,8 @@ WebViewPeer::WebViewPeer(Windows::UI::Xaml::Controls::WebView& webView)
 }
 
 GtkWidget* WebViewPeer::EngineWidget(Windows::UI::Xaml::Controls::WebView& webView) {
-    if (auto* engine = dynamic_cast<DesktopWebEngine*>(&webView.Engine()))
+    if (auto* engine =
+            dynamic_cast<DesktopWebEngine*>(&Velt::Platform::ElementAccess::Engine(webView)))
         return engine->Widget();
     // An engine of another host has nothing to show here.
     return gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -34,7 +34,7 @@ void WidgetPeer::PropertyChanged(ElementProperty property) {
     case ElementProperty::IsEnabled:
         ApplyIsEnabled();
         break;
-    case ElementProperty::Layout:
+    case ElementProperty::GridCell:
         // The element's cell changed: the grid that holds it arranges its children again.
         if (auto* container = Container())
             container->ChildLayoutChanged();
@@ -46,7 +46,8 @@ void WidgetPeer::PropertyChanged(ElementProperty property) {
 }
 
 WidgetPeer* WidgetPeer::Of(Windows::UI::Xaml::UIElement const* element) noexcept {
-    return element ? dynamic_cast<WidgetPeer*>(element->Peer()) : nullptr;
+    return element ? dynamic_cast<WidgetPeer*>(Velt::Platform::ElementAccess::Peer(*element))
+                   : nullptr;
 }
 
 WidgetPeer* WidgetPeer::OfWidget(GtkWidget* widget) noexcept {

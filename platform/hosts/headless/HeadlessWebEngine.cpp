@@ -1,4 +1,4 @@
-#include "HeadlessHost.h"
+#include "HeadlessWebEngine.h"
 
 #include <algorithm>
 
@@ -21,11 +21,15 @@ void HeadlessWebEngine::Navigate(std::shared_ptr<Uri> const& uri) {
     if (!uri)
         throw Windows::Foundation::NullReferenceException();
     _log.push_back("navigate " + uri->AbsoluteUri());
+    Push(uri);
+    Start(uri);
+}
+
+void HeadlessWebEngine::Push(std::shared_ptr<Uri> const& uri) {
     if (!_history.empty())
         _history.erase(_history.begin() + static_cast<std::ptrdiff_t>(_index) + 1, _history.end());
     _history.push_back(uri);
     _index = _history.size() - 1;
-    Start(uri);
 }
 
 std::shared_ptr<Uri> HeadlessWebEngine::Source() const {
@@ -93,10 +97,7 @@ void HeadlessWebEngine::FailPending(WebErrorStatus status) {
 
 void HeadlessWebEngine::FollowLink(std::string const& address) {
     auto uri = std::make_shared<Uri>(address);
-    if (!_history.empty())
-        _history.erase(_history.begin() + static_cast<std::ptrdiff_t>(_index) + 1, _history.end());
-    _history.push_back(uri);
-    _index = _history.size() - 1;
+    Push(uri);
     Start(std::move(uri));
 }
 

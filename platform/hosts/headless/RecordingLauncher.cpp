@@ -1,4 +1,4 @@
-#include "HeadlessHost.h"
+#include "RecordingLauncher.h"
 
 namespace Velt::Platform::Headless {
 

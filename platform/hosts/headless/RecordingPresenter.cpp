@@ -1,4 +1,4 @@
-#include "HeadlessHost.h"
+#include "RecordingPresenter.h"
 
 namespace Velt::Platform::Headless {
 

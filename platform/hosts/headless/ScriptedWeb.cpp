@@ -1,4 +1,6 @@
-#include "HeadlessHost.h"
+#include "ScriptedWeb.h"
+
+#include "HeadlessWebEngine.h"
 
 #include <algorithm>
 
@@ -15,10 +17,6 @@ void ScriptedWeb::AddPage(std::string const& address) {
 
 void ScriptedWeb::AddFailure(std::string const& address, WebErrorStatus status) {
     _failures.insert_or_assign(Uri(address).AbsoluteUri(), status);
-}
-
-void ScriptedWeb::Remove(std::string const& address) {
-    _failures.erase(Uri(address).AbsoluteUri());
 }
 
 std::optional<WebErrorStatus> ScriptedWeb::FailureFor(Uri const& uri) const {

@@ -1,13 +1,15 @@
 #include "markup/MarkupLoader.h"
 
-#include "Velt.Platform.Host.h"
+#include "Ascii.h"
+
+#include "Velt.Platform.ElementKinds.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.Markup.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ namespace {
 namespace Xaml = Windows::UI::Xaml;
 namespace Controls = Windows::UI::Xaml::Controls;
 namespace XamlMarkup = Windows::UI::Xaml::Markup;
+using Velt::Platform::ContentModel;
+using Velt::Platform::ElementKind;
+using Velt::Platform::ElementKinds;
+using Velt::Platform::ElementSetter;
+using Velt::Platform::PropertyKind;
 using Windows::Foundation::IInspectable;
 using Windows::Foundation::make;
 using Xaml::UIElement;
@@ -29,71 +36,8 @@ using Xaml::UIElement;
 // stack.
 constexpr int MaxDepth = 256;
 
-enum class Kind {
-    Page,
-    Grid,
-    StackPanel,
-    TextBlock,
-    Button,
-    HyperlinkButton,
-    ProgressRing,
-    WebView
-};
-
-struct KindInfo {
-    std::string_view name;
-    Kind kind;
-    std::shared_ptr<UIElement> (*create)();
-    bool (*matches)(IInspectable*);
-};
-
-template <class T> std::shared_ptr<UIElement> Create() {
-    return make<T>();
-}
-template <class T> bool Matches(IInspectable* object) {
-    return dynamic_cast<T*>(object) != nullptr;
-}
-
-constexpr KindInfo Kinds[] = {
-    {"Page", Kind::Page, &Create<Controls::Page>, &Matches<Controls::Page>},
-    {"Grid", Kind::Grid, &Create<Controls::Grid>, &Matches<Controls::Grid>},
-    {"StackPanel", Kind::StackPanel, &Create<Controls::StackPanel>, &Matches<Controls::StackPanel>},
-    {"TextBlock", Kind::TextBlock, &Create<Controls::TextBlock>, &Matches<Controls::TextBlock>},
-    {"Button", Kind::Button, &Create<Controls::Button>, &Matches<Controls::Button>},
-    {"HyperlinkButton", Kind::HyperlinkButton, &Create<Controls::HyperlinkButton>,
-     &Matches<Controls::HyperlinkButton>},
-    {"ProgressRing", Kind::ProgressRing, &Create<Controls::ProgressRing>,
-     &Matches<Controls::ProgressRing>},
-    {"WebView", Kind::WebView, &Create<Controls::WebView>, &Matches<Controls::WebView>},
-};
-
-KindInfo const* FindKind(std::string_view name) {
-    for (auto const& info : Kinds)
-        if (info.name == name)
-            return &info;
-    return nullptr;
-}
-
-std::string_view TrimStart(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                             text.front() == '\n'))
-        text.remove_prefix(1);
-    return text;
-}
-
-bool IsBlank(std::string_view text) {
-    return TrimStart(text).empty();
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool IsBinding(std::string_view value) {
-    return TrimStart(value).starts_with("{x:Bind");
+    return Ascii::TrimStart(value).starts_with("{x:Bind");
 }
 
 std::string PercentDecode(std::string_view text) {
@@ -157,13 +101,11 @@ public:
     // The root element is the component itself. Nothing is done to it here: what it receives
     // waits in Commit() until the whole tree has been built.
     Node BuildRoot(pugi::xml_node xml, std::shared_ptr<IInspectable> const& component) {
-        auto const* kind = FindKind(xml.name());
-        if (!kind)
-            Fail(xml, "unknown element '" + std::string(xml.name()) + "'");
-        if (!kind->matches(component.get()))
+        auto const* kind = MarkupKind(xml, xml.name());
+        auto element = std::dynamic_pointer_cast<UIElement>(component);
+        if (!element || !kind->matches(*element))
             Fail(xml, "the root element '" + std::string(xml.name()) +
                           "' is not of the component's kind");
-        auto element = std::dynamic_pointer_cast<UIElement>(component);
         Node node = Build(xml, *kind, element, true, 0);
         node.object = component;
         return node;
@@ -176,6 +118,14 @@ public:
     }
 
 private:
+    // A kind that markup can make, by its name in the markup.
+    ElementKind const* MarkupKind(pugi::xml_node xml, std::string_view name) const {
+        auto const* kind = ElementKinds::Find(name);
+        if (!kind || !kind->create)
+            Fail(xml, "unknown element '" + std::string(name) + "'");
+        return kind;
+    }
+
     // Work on the root waits for the commit; work on elements made here runs at once, since
     // nobody sees them before the commit anyway.
     void Apply(bool isRoot, std::function<void()> step) {
@@ -184,9 +134,15 @@ private:
         else
             step();
     }
+    void Apply(bool isRoot, std::shared_ptr<UIElement> const& element, ElementSetter setter) {
+        if (isRoot)
+            _deferred.push_back([element, setter = std::move(setter)] { setter(*element); });
+        else
+            setter(*element);
+    }
 
-    Node Build(pugi::xml_node xml, KindInfo const& kind, std::shared_ptr<UIElement> const& element,
-               bool isRoot, int depth) {
+    Node Build(pugi::xml_node xml, ElementKind const& kind,
+               std::shared_ptr<UIElement> const& element, bool isRoot, int depth) {
         if (depth > MaxDepth)
             Fail(xml, "the markup is nested too deeply");
         Node node;
@@ -206,12 +162,10 @@ private:
                 continue;
             std::string_view const name = child.name();
             if (name.find('.') != std::string_view::npos) {
-                ApplyPropertyElement(xml, kind, element, child, isRoot);
+                ApplyPropertyElement(kind, element, child, isRoot);
                 continue;
             }
-            auto const* childKind = FindKind(name);
-            if (!childKind)
-                Fail(child, "unknown element '" + std::string(name) + "'");
+            auto const* childKind = MarkupKind(child, name);
             auto childElement = childKind->create();
             Node childNode = Build(child, *childKind, childElement, false, depth + 1);
             AddChild(xml, kind, element, child, childElement, hasContent, isRoot);
@@ -225,192 +179,154 @@ private:
         return node;
     }
 
-    void AddChild(pugi::xml_node parent, KindInfo const& kind,
+    void AddChild(pugi::xml_node parent, ElementKind const& kind,
                   std::shared_ptr<UIElement> const& element, pugi::xml_node child,
                   std::shared_ptr<UIElement> const& childElement, bool& hasContent, bool isRoot) {
-        switch (kind.kind) {
-        case Kind::Grid:
-        case Kind::StackPanel: {
-            auto panel = std::dynamic_pointer_cast<Controls::Panel>(element);
-            Apply(isRoot, [panel, childElement] { panel->AppendChild(childElement); });
-            return;
-        }
-        case Kind::Page:
-        case Kind::Button:
-        case Kind::HyperlinkButton:
+        switch (kind.content) {
+        case ContentModel::Children:
+            break;
+        case ContentModel::Element:
+        case ContentModel::Content:
             if (hasContent)
                 Fail(child, "'" + std::string(parent.name()) + "' can have only one content");
             hasContent = true;
-            if (auto user = std::dynamic_pointer_cast<Controls::UserControl>(element))
-                Apply(isRoot, [user, childElement] { user->Content(childElement); });
-            else if (auto content = std::dynamic_pointer_cast<Controls::ContentControl>(element))
-                Apply(isRoot, [content, childElement] { content->Content(childElement); });
-            return;
-        default:
+            break;
+        case ContentModel::None:
+        case ContentModel::Text:
             Fail(child, "'" + std::string(parent.name()) + "' cannot contain '" +
                             std::string(child.name()) + "'");
         }
+        Apply(isRoot, [&kind, element, childElement] {
+            ElementKinds::AddElement(kind, *element, childElement);
+        });
     }
 
-    void ApplyText(pugi::xml_node xml, KindInfo const& kind,
+    void ApplyText(pugi::xml_node xml, ElementKind const& kind,
                    std::shared_ptr<UIElement> const& element, std::string text, bool& hasContent,
                    bool isRoot) {
-        if (IsBlank(text))
+        if (Ascii::IsBlank(text))
             return;
-        if (kind.kind == Kind::TextBlock) {
-            auto block = std::dynamic_pointer_cast<Controls::TextBlock>(element);
-            Apply(isRoot, [block, text] { block->Text(text); });
-        } else if (kind.kind == Kind::Button || kind.kind == Kind::HyperlinkButton) {
+        if (kind.content == ContentModel::Content) {
             if (hasContent)
                 Fail(xml, "'" + std::string(xml.name()) + "' can have only one content");
             hasContent = true;
-            auto content = std::dynamic_pointer_cast<Controls::ContentControl>(element);
-            Apply(isRoot, [content, text] { content->Content(Windows::Foundation::box(text)); });
-        } else {
+        } else if (kind.content != ContentModel::Text) {
             Fail(xml, "'" + std::string(xml.name()) + "' cannot contain text");
         }
+        Apply(isRoot, [&kind, element, text = std::move(text)] {
+            ElementKinds::AddText(kind, *element, text);
+        });
     }
 
-    void ApplyPropertyElement(pugi::xml_node parent, KindInfo const& kind,
-                              std::shared_ptr<UIElement> const& element, pugi::xml_node xml,
-                              bool isRoot) {
+    // "Owner.List": a list property of a kind the element is of.
+    void ApplyPropertyElement(ElementKind const& kind, std::shared_ptr<UIElement> const& element,
+                              pugi::xml_node xml, bool isRoot) {
         std::string_view const name = xml.name();
-        bool const rows = name == "Grid.RowDefinitions";
-        bool const columns = name == "Grid.ColumnDefinitions";
-        if (kind.kind != Kind::Grid || (!rows && !columns))
+        auto const dot = name.find('.');
+        auto const* owner = ElementKinds::Find(name.substr(0, dot));
+        auto const* list = owner && kind.Extends(*owner)
+                               ? ElementKinds::FindList(*owner, name.substr(dot + 1))
+                               : nullptr;
+        if (!list)
             Fail(xml, "unknown element '" + std::string(name) + "'");
-        (void)parent;
-        auto grid = std::dynamic_pointer_cast<Controls::Grid>(element);
-        std::string_view const definition = rows ? "RowDefinition" : "ColumnDefinition";
-        std::string_view const size = rows ? "Height" : "Width";
         for (auto child : xml.children()) {
             if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
-                !IsBlank(child.value()))
+                !Ascii::IsBlank(child.value()))
                 Fail(xml, "'" + std::string(name) + "' cannot contain text");
             if (child.type() != pugi::node_element)
                 continue;
-            if (child.name() != definition)
+            if (child.name() != list->item)
                 Fail(child, "unknown element '" + std::string(child.name()) + "'");
-            Controls::GridLength length;
-            if (auto value = child.attribute(std::string(size).c_str())) {
-                try {
-                    length = Controls::GridLength::Parse(value.value());
-                } catch (Windows::Foundation::ArgumentException const&) {
-                    Fail(child, "invalid " + std::string(size) + " '" + value.value() + "'");
-                }
+            std::optional<std::string_view> text;
+            for (auto attribute : child.attributes()) {
+                std::string_view const attributeName = attribute.name();
+                if (IsNamespaceDeclaration(attributeName))
+                    continue;
+                if (attributeName != list->attribute)
+                    Fail(child, "'" + std::string(list->item) + "' has no property '" +
+                                    std::string(attributeName) + "'");
+                text = attribute.value();
             }
-            Apply(isRoot, [grid, length, rows] {
-                if (rows)
-                    grid->AddRowDefinition(length);
-                else
-                    grid->AddColumnDefinition(length);
-            });
+            ElementSetter setter;
+            try {
+                setter = list->read(text);
+            } catch (Windows::Foundation::ArgumentException const&) {
+                Fail(child,
+                     "invalid " + std::string(list->attribute) + " '" + std::string(*text) + "'");
+            }
+            Apply(isRoot, element, std::move(setter));
         }
-    }
-
-    template <class T>
-    std::shared_ptr<T> Require(pugi::xml_node xml, std::shared_ptr<UIElement> const& element,
-                               std::string_view property) {
-        auto typed = std::dynamic_pointer_cast<T>(element);
-        if (!typed)
-            Fail(xml, "'" + std::string(xml.name()) + "' has no property '" +
-                          std::string(property) + "'");
-        return typed;
-    }
-
-    bool ReadBoolean(pugi::xml_node xml, std::string_view name, std::string_view value) {
-        if (EqualsIgnoringCase(value, "True"))
-            return true;
-        if (EqualsIgnoringCase(value, "False"))
-            return false;
-        Invalid(xml, name, value);
-    }
-
-    std::int32_t ReadInteger(pugi::xml_node xml, std::string_view name, std::string_view value) {
-        std::int32_t number = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size())
-            Invalid(xml, name, value);
-        return number;
     }
 
     [[noreturn]] void Invalid(pugi::xml_node xml, std::string_view name, std::string_view value) {
         Fail(xml, "invalid value '" + std::string(value) + "' for '" + std::string(name) + "'");
     }
 
-    void ApplyAttribute(Node& node, pugi::xml_node xml, KindInfo const&,
+    static bool IsNamespaceDeclaration(std::string_view name) {
+        return name == "xmlns" || name.starts_with("xmlns:");
+    }
+
+    // What an attribute names: a property of the element's kind, one attached by another kind
+    // ("Grid.Row"), or null.
+    static PropertyKind const* PropertyNamed(ElementKind const& kind, std::string_view name) {
+        auto const dot = name.find('.');
+        if (dot == std::string_view::npos)
+            return ElementKinds::FindProperty(kind, name == "x:Name" ? "Name" : name);
+        auto const* owner = ElementKinds::Find(name.substr(0, dot));
+        if (!owner)
+            return nullptr;
+        for (auto const& property : owner->attached)
+            if (property.name == name.substr(dot + 1))
+                return &property;
+        return nullptr;
+    }
+
+    void ApplyAttribute(Node& node, pugi::xml_node xml, ElementKind const& kind,
                         std::shared_ptr<UIElement> const& element, pugi::xml_attribute attribute,
                         bool isRoot) {
         std::string_view const name = attribute.name();
         std::string value = attribute.value();
-        if (name == "xmlns" || name.starts_with("xmlns:"))
+        if (IsNamespaceDeclaration(name) || name == "x:Class")
             return;
+        bool const isConnectionId = name == "x:ConnectionId";
+        // Handlers of events are connected by the component itself.
+        bool const isEvent = !isConnectionId && ElementKinds::HasEvent(kind, name);
+        auto const* property = isConnectionId || isEvent ? nullptr : PropertyNamed(kind, name);
+        if (!isConnectionId && !isEvent && !property)
+            Fail(xml, "'" + std::string(xml.name()) + "' has no " +
+                          (ElementKinds::IsEventOfAnyKind(name) ? "event" : "property") + " '" +
+                          std::string(name) + "'");
+
         if (IsBinding(value)) {
             node.carriesBinding = true;
             return;
         }
-        if (name == "x:ConnectionId") {
-            node.connectionId = ReadInteger(xml, name, value);
+        if (isConnectionId) {
+            auto const id = Ascii::ReadInt32(value);
+            if (!id)
+                Invalid(xml, name, value);
+            node.connectionId = *id;
             return;
         }
-
-        static constexpr std::string_view Modeled[] = {
-            "x:Name",  "Name",        "Visibility", "IsEnabled", "Text",
-            "Content", "Orientation", "IsActive",   "Grid.Row",  "Grid.Column"};
-        if (std::find(std::begin(Modeled), std::end(Modeled), name) == std::end(Modeled))
-            return; // events, layout details and other attributes the platform does not model
+        if (isEvent)
+            return;
 
         // "{}" escapes a text that starts with a brace; any other markup extension is unknown.
         if (value.starts_with("{}"))
             value.erase(0, 2);
         else if (value.starts_with("{"))
             Fail(xml, "unsupported value '" + value + "' for '" + std::string(name) + "'");
+        if (!property->read)
+            Fail(xml, "'" + std::string(name) + "' of '" + std::string(xml.name()) +
+                          "' can only be bound");
 
-        if (name == "x:Name" || name == "Name") {
-            auto framework = Require<Xaml::FrameworkElement>(xml, element, name);
-            Apply(isRoot, [framework, value] { framework->Name(value); });
-        } else if (name == "Visibility") {
-            Xaml::Visibility visibility;
-            if (EqualsIgnoringCase(value, "Visible"))
-                visibility = Xaml::Visibility::Visible;
-            else if (EqualsIgnoringCase(value, "Collapsed"))
-                visibility = Xaml::Visibility::Collapsed;
-            else
-                Invalid(xml, name, value);
-            Apply(isRoot, [element, visibility] { element->Visibility(visibility); });
-        } else if (name == "IsEnabled") {
-            auto control = Require<Controls::Control>(xml, element, name);
-            bool const enabled = ReadBoolean(xml, name, value);
-            Apply(isRoot, [control, enabled] { control->IsEnabled(enabled); });
-        } else if (name == "Text") {
-            auto block = Require<Controls::TextBlock>(xml, element, name);
-            Apply(isRoot, [block, value] { block->Text(value); });
-        } else if (name == "Content") {
-            auto content = Require<Controls::ContentControl>(xml, element, name);
-            Apply(isRoot, [content, value] { content->Content(Windows::Foundation::box(value)); });
-        } else if (name == "Orientation") {
-            auto panel = Require<Controls::StackPanel>(xml, element, name);
-            Controls::Orientation orientation;
-            if (EqualsIgnoringCase(value, "Vertical"))
-                orientation = Controls::Orientation::Vertical;
-            else if (EqualsIgnoringCase(value, "Horizontal"))
-                orientation = Controls::Orientation::Horizontal;
-            else
-                Invalid(xml, name, value);
-            Apply(isRoot, [panel, orientation] { panel->Orientation(orientation); });
-        } else if (name == "IsActive") {
-            auto ring = Require<Controls::ProgressRing>(xml, element, name);
-            bool const active = ReadBoolean(xml, name, value);
-            Apply(isRoot, [ring, active] { ring->IsActive(active); });
-        } else {
-            auto const cell = ReadInteger(xml, name, value);
-            if (cell < 0)
-                Invalid(xml, name, value);
-            if (name == "Grid.Row")
-                Apply(isRoot, [element, cell] { Controls::Grid::SetRow(*element, cell); });
-            else
-                Apply(isRoot, [element, cell] { Controls::Grid::SetColumn(*element, cell); });
+        ElementSetter setter;
+        try {
+            setter = property->read(value);
+        } catch (Windows::Foundation::ArgumentException const&) {
+            Invalid(xml, name, value);
         }
+        Apply(isRoot, element, std::move(setter));
     }
 
     std::string _address;
@@ -442,7 +358,7 @@ void MarkupLoader::Load(std::shared_ptr<IInspectable> const& component,
     if (!component || !address)
         throw Windows::Foundation::NullReferenceException();
     auto const& name = address->RawUri();
-    if (!EqualsIgnoringCase(address->SchemeName(), "ms-appx"))
+    if (!Ascii::EqualsIgnoringCase(address->SchemeName(), "ms-appx"))
         throw XamlMarkup::XamlParseException(name, 0, "only ms-appx addresses can be loaded");
     auto const contents = PackageFiles::Find(PercentDecode(address->Path()));
     if (!contents)

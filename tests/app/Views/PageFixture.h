@@ -43,7 +43,7 @@ protected:
     }
 
     HeadlessWebEngine& Engine() const {
-        return static_cast<HeadlessWebEngine&>(el.webView->Engine());
+        return static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(*el.webView));
     }
 
     // Records every announcement's name from now on.
@@ -55,7 +55,7 @@ protected:
 
     // The page's first Loading, as the frame raises it when it shows the page.
     void Show() {
-        page->RaiseLoading();
+        Velt::Platform::ElementAccess::RaiseLoading(*page);
         journal->Take();
     }
 

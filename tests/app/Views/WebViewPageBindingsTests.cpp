@@ -33,7 +33,7 @@ protected:
 
 TEST_F(WebViewPageBindingsTest, FirstLoadingAppliesAllSixInOrderAndListensOnce) {
     Scramble();
-    page->RaiseLoading();
+    Velt::Platform::ElementAccess::RaiseLoading(*page);
     EXPECT_EQ(journal->Take(), (Names{
                                    std::string("webView.navigate ") + WebViewPage::DefaultUrl,
                                    "loadingPanel.Visibility=Visible",
@@ -46,7 +46,7 @@ TEST_F(WebViewPageBindingsTest, FirstLoadingAppliesAllSixInOrderAndListensOnce) 
     EXPECT_TRUE(Access::Initialized(*Bindings()));
 
     Scramble();
-    page->RaiseLoading();
+    Velt::Platform::ElementAccess::RaiseLoading(*page);
     EXPECT_EQ(journal->Take(), Names{}) << "a second Loading applied values";
     EXPECT_EQ(Access::SubscriberCount(*page), 1u);
 }
@@ -218,7 +218,7 @@ TEST(WebViewPageLifetime, NoOwnershipCycleBetweenPageBindingsAndListener) {
     std::weak_ptr<Controls::WebView> watchedView;
     {
         auto page = make<WebViewPage>();
-        page->RaiseLoading();
+        Velt::Platform::ElementAccess::RaiseLoading(*page);
         ASSERT_EQ(Access::SubscriberCount(*page), 1u);
         watchedPage = page;
         watchedBindings = Access::BindingsOf(*page);

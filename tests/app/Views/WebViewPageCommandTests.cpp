@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,9 @@ TEST_F(WebViewPageCommandTest, FailureAndCompletionOfOneNavigationEndInFailureEi
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto fresh = make<WebViewPage>();
-        fresh->RaiseLoading();
-        auto& engine = static_cast<HeadlessWebEngine&>(Access::WebViewOf(*fresh)->Engine());
+        Velt::Platform::ElementAccess::RaiseLoading(*fresh);
+        auto& engine = static_cast<HeadlessWebEngine&>(
+            Velt::Platform::ElementAccess::Engine(*Access::WebViewOf(*fresh)));
         Names names;
         fresh->add_PropertyChanged(
             [&](auto const&, auto const& e) { names.push_back(e->PropertyName()); });
@@ -104,7 +106,7 @@ TEST_F(WebViewPageCommandTest, RetryFromFailureShowsLoadingAndReloadsWhatTheWebV
     ExpectFailureShown();
     Announced();
 
-    el.retry->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.retry);
     EXPECT_EQ(Announced(), (Names{"IsShowingFailedMessage", "FailedMesageVisibility", "IsLoading",
                                   "IsLoadingVisibility"}));
     EXPECT_EQ(Engine().Log().back(), "refresh");
@@ -114,7 +116,7 @@ TEST_F(WebViewPageCommandTest, RetryFromFailureShowsLoadingAndReloadsWhatTheWebV
     EXPECT_EQ(el.failurePanel->Visibility(), Visibility::Collapsed);
     EXPECT_TRUE(el.ring->IsActive());
 
-    host->Web().Remove(Link);
+    host->Web().AddPage(Link);
     Engine().Finish();
     EXPECT_EQ(el.loadingPanel->Visibility(), Visibility::Collapsed);
     EXPECT_EQ(el.failurePanel->Visibility(), Visibility::Collapsed);
@@ -122,7 +124,7 @@ TEST_F(WebViewPageCommandTest, RetryFromFailureShowsLoadingAndReloadsWhatTheWebV
 
 TEST_F(WebViewPageCommandTest, RetryWhileShowingTheSiteOnlyRaisesLoading) {
     ShowSite();
-    el.retry->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.retry);
     EXPECT_EQ(Announced(), (Names{"IsLoading", "IsLoadingVisibility"}));
     EXPECT_EQ(Engine().Log().back(), "refresh");
 }
@@ -134,9 +136,11 @@ TEST_F(WebViewPageCommandTest, RefreshBackAndForwardNeverShowTheLoadingPanel) {
         std::function<void(PageElements const&)> click;
         char const* logged;
     } const cases[] = {
-        {"refresh", [](auto const& e) { e.refresh->RaiseClick(); }, "refresh"},
-        {"back", [](auto const& e) { e.back->RaiseClick(); }, "back"},
-        {"forward", [](auto const& e) { e.forward->RaiseClick(); }, "forward"},
+        {"refresh", [](auto const& e) { Velt::Platform::ElementAccess::RaiseClick(*e.refresh); },
+         "refresh"},
+        {"back", [](auto const& e) { Velt::Platform::ElementAccess::RaiseClick(*e.back); }, "back"},
+        {"forward", [](auto const& e) { Velt::Platform::ElementAccess::RaiseClick(*e.forward); },
+         "forward"},
     };
     ShowSite();
     Engine().FollowLink(Link);
@@ -183,7 +187,7 @@ TEST_F(WebViewPageCommandTest, OpenInBrowserHandsOverWhatTheWebViewShowsNow) {
     ShowSite();
     Engine().FollowLink(Link);
     Engine().Finish();
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     auto const& launched = host->Launcher().Launched();
     ASSERT_EQ(launched.size(), 1u);
     ASSERT_TRUE(launched[0]);
@@ -198,7 +202,7 @@ TEST_F(WebViewPageCommandTest, DeclinedAndFailingLaunchesChangeNothing) {
     ShowSite();
     for (auto answer : {RecordingLauncher::Answer::False, RecordingLauncher::Answer::Error}) {
         host->Launcher().AnswerWith(answer);
-        el.open->RaiseClick();
+        Velt::Platform::ElementAccess::RaiseClick(*el.open);
         host->RunUntilIdle();
     }
     EXPECT_EQ(host->Launcher().Launched().size(), 2u);
@@ -207,7 +211,7 @@ TEST_F(WebViewPageCommandTest, DeclinedAndFailingLaunchesChangeNothing) {
     EXPECT_EQ(journal->Take(), Names{});
 
     host->Launcher().AnswerWith(RecordingLauncher::Answer::True);
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     EXPECT_EQ(host->Launcher().Launched().size(), 3u);
     EXPECT_EQ(host->UnhandledErrors().size(), 1u);
 }
@@ -215,7 +219,7 @@ TEST_F(WebViewPageCommandTest, DeclinedAndFailingLaunchesChangeNothing) {
 TEST_F(WebViewPageCommandTest, OpenInBrowserWithNoAddressIsAnUnhandledError) {
     // Before its first Loading the web view has been given no address.
     ASSERT_EQ(el.webView->Source(), nullptr);
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     host->RunUntilIdle();
     EXPECT_EQ(host->UnhandledErrors().size(), 1u);
     EXPECT_TRUE(page->IsLoading());
@@ -224,8 +228,8 @@ TEST_F(WebViewPageCommandTest, OpenInBrowserWithNoAddressIsAnUnhandledError) {
 TEST_F(WebViewPageCommandTest, PendingLaunchKeepsThePageAliveUntilItEnds) {
     ShowSite();
     host->Launcher().AnswerWith(RecordingLauncher::Answer::Later);
-    el.open->RaiseClick();
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     std::weak_ptr<WebViewPage> const watched = page;
     page.reset();
     el = {};
@@ -258,16 +262,16 @@ TEST(WebViewPageWithoutWebView, CommandsRaiseNullReferenceAndOpenInBrowserReport
     auto const el = PageElements::Of(page);
     ASSERT_EQ(Access::WebViewOf(*page), nullptr);
 
-    EXPECT_THROW(el.refresh->RaiseClick(), NullReferenceException);
-    EXPECT_THROW(el.back->RaiseClick(), NullReferenceException);
-    EXPECT_THROW(el.forward->RaiseClick(), NullReferenceException);
+    EXPECT_THROW(Velt::Platform::ElementAccess::RaiseClick(*el.refresh), NullReferenceException);
+    EXPECT_THROW(Velt::Platform::ElementAccess::RaiseClick(*el.back), NullReferenceException);
+    EXPECT_THROW(Velt::Platform::ElementAccess::RaiseClick(*el.forward), NullReferenceException);
     page->IsShowingFailedMessage(true);
-    EXPECT_THROW(el.retry->RaiseClick(), NullReferenceException);
+    EXPECT_THROW(Velt::Platform::ElementAccess::RaiseClick(*el.retry), NullReferenceException);
     EXPECT_TRUE(page->IsLoading()) << "the retry changes the state before it needs the web view";
     EXPECT_FALSE(page->IsBackEnabled());
     EXPECT_FALSE(page->IsForwardEnabled());
 
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     host->RunUntilIdle();
     EXPECT_EQ(host->UnhandledErrors().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.UI.Xaml.Markup.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST_F(WebViewPageConstructionTest, ConstructedPageIsLoadingWithItsMarkupConnect
     ASSERT_TRUE(bindings);
     EXPECT_EQ(Access::DataRoot(*bindings), page);
     EXPECT_FALSE(Access::Initialized(*bindings));
-    EXPECT_EQ(page->LoadingHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::LoadingHandlerCount(*page), 1u);
     // Nobody listens until the page is shown, and the web view has been sent nowhere yet.
     EXPECT_EQ(Access::SubscriberCount(*page), 0u);
     EXPECT_EQ(el.webView->Source(), nullptr);
@@ -65,16 +66,16 @@ TEST_F(WebViewPageConstructionTest, RealMarkupConnectsTheWholeElementTable) {
     Engine().Finish();
 
     // Each button runs its own handler once.
-    el.refresh->RaiseClick();
-    el.back->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.refresh);
+    Velt::Platform::ElementAccess::RaiseClick(*el.back);
     Engine().Finish();
-    el.forward->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.forward);
     Engine().Finish();
-    el.retry->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.retry);
     EXPECT_EQ(Engine().Log(), (Names{std::string("navigate ") + WebViewPage::DefaultUrl, "refresh",
                                      "back", "forward", "refresh"}));
     EXPECT_TRUE(page->IsLoading()) << "the retry link is not connected to the retry";
-    el.open->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*el.open);
     EXPECT_EQ(host->Launcher().Launched().size(), 1u);
 }
 
@@ -84,7 +85,7 @@ TEST_F(WebViewPageConstructionTest, SecondInitializeComponentLoadsNothing) {
     page->InitializeComponent();
     EXPECT_EQ(Access::BindingsOf(*page), bindings);
     EXPECT_EQ(page->Content(), content);
-    EXPECT_EQ(page->LoadingHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::LoadingHandlerCount(*page), 1u);
 }
 
 TEST(WebViewPageMarkup, MissingMarkupFailsTheConstruction) {
@@ -114,7 +115,7 @@ TEST(WebViewPageConnect, WebViewIsStoredAndItsNavigationsHandled) {
     auto view = make<Controls::WebView>();
     page->Connect(10, view);
     EXPECT_EQ(Access::WebViewOf(*page), view);
-    auto& engine = static_cast<HeadlessWebEngine&>(view->Engine());
+    auto& engine = static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(*view));
     engine.FireNavigationCompleted();
     EXPECT_FALSE(page->IsLoading());
     engine.FireNavigationFailed();
@@ -158,8 +159,8 @@ TEST(WebViewPageConnect, GetBindingConnectorMakesBindingsOnlyForTheRoot) {
     EXPECT_EQ(std::static_pointer_cast<IInspectable>(bindings),
               std::static_pointer_cast<IInspectable>(connector));
     EXPECT_EQ(Access::DataRoot(*bindings), page);
-    EXPECT_EQ(element->LoadingHandlerCount(), 1u);
-    EXPECT_EQ(page->LoadingHandlerCount(), 0u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::LoadingHandlerCount(*element), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::LoadingHandlerCount(*page), 0u);
     EXPECT_EQ(Access::SubscriberCount(*page), 0u);
 }
 

@@ -1,12 +1,13 @@
 #include "App.h"
 #include "Program.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Views/WebViewPage.h"
 #include "services/ActivationService.h"
 
 #include "HeadlessHost.h"
+#include "NavigationServiceTestAccess.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
-#include "app/services/NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "services/NavigationService.h"
 
 #include "HeadlessHost.h"
+#include "NavigationServiceTestAccess.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"
-#include "app/services/NavigationServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ protected:
         return frame ? as<WebViewPage>(frame->Content()) : nullptr;
     }
     HeadlessWebEngine& Engine() const {
-        return static_cast<HeadlessWebEngine&>(
-            Velt::Platform::Headless::FindElement<WebView>(Page())->Engine());
+        return static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(
+            *Velt::Platform::Headless::FindElement<WebView>(Page())));
     }
     std::shared_ptr<ProgressRing> Ring() const {
         return Velt::Platform::Headless::FindElement<ProgressRing>(Page());
@@ -112,7 +112,8 @@ TEST_F(StartUpTest, TheSiteLoadsFailsAndARetryRecovers) {
     Engine().FailPending();
     EXPECT_EQ(FailurePanel()->Visibility(), Visibility::Visible);
 
-    Velt::Platform::Headless::FindElement<HyperlinkButton>(Page())->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(
+        *Velt::Platform::Headless::FindElement<HyperlinkButton>(Page()));
     EXPECT_EQ(FailurePanel()->Visibility(), Visibility::Collapsed);
     EXPECT_EQ(LoadingPanel()->Visibility(), Visibility::Visible);
     EXPECT_EQ(Engine().Log().back(), "refresh");

@@ -27,7 +27,7 @@ TEST_F(LauncherFaultTest, AFailingLaunchIsAnUnhandledErrorAndChangesNothing) {
     auto const page = Page();
     host->Launcher().AnswerWith(RecordingLauncher::Answer::Error);
 
-    ButtonLabelled("Open in browser")->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*ButtonLabelled("Open in browser"));
     host->RunUntilIdle();
 
     auto const errors = host->UnhandledErrors();
@@ -42,7 +42,7 @@ TEST_F(LauncherFaultTest, AFailingLaunchIsAnUnhandledErrorAndChangesNothing) {
 
     // The command still works once the launcher does.
     host->Launcher().AnswerWith(RecordingLauncher::Answer::True);
-    ButtonLabelled("Open in browser")->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*ButtonLabelled("Open in browser"));
     EXPECT_EQ(host->Launcher().Launched().size(), 2u);
     EXPECT_EQ(host->UnhandledErrors().size(), 1u);
 }
@@ -51,7 +51,7 @@ TEST_F(LauncherFaultTest, ALaunchAnsweredAfterThePageIsGone) {
     Start("");
     Engine().Finish();
     host->Launcher().AnswerWith(RecordingLauncher::Answer::Later);
-    ButtonLabelled("Open in browser")->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*ButtonLabelled("Open in browser"));
     std::weak_ptr<Views::WebViewPage> page = Page();
 
     DropTheFrame();
@@ -106,13 +106,14 @@ TEST_F(ThrowingListenerTest, ARetryThatFaultsCanBeRetried) {
     auto const page = Page();
     page->add_PropertyChanged(throwing);
 
-    EXPECT_THROW(Find<HyperlinkButton>()->RaiseClick(), InvalidOperationException);
+    EXPECT_THROW(Velt::Platform::ElementAccess::RaiseClick(*Find<HyperlinkButton>()),
+                 InvalidOperationException);
     // The retry ended before it reached the web view.
     EXPECT_NE(Engine().Log().back(), "refresh");
     EXPECT_FALSE(Engine().Pending());
 
     page->remove_PropertyChanged(throwing);
-    Find<HyperlinkButton>()->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*Find<HyperlinkButton>());
     EXPECT_EQ(Engine().Log().back(), "refresh");
     EXPECT_EQ(FailurePanel()->Visibility(), Visibility::Collapsed);
     EXPECT_EQ(LoadingPanel()->Visibility(), Visibility::Visible);
@@ -153,7 +154,7 @@ TEST_P(DroppingListenerTest, ThePageOutlivesTheHandlerThatDropsIt) {
         engine.FailPending();
         break;
     case Moment::Retry:
-        retry->RaiseClick();
+        Velt::Platform::ElementAccess::RaiseClick(*retry);
         break;
     }
 

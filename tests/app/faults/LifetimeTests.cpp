@@ -3,7 +3,7 @@
 
 #include "ProgramFixture.h"
 
-#include "app/Views/WebViewPageTestAccess.h"
+#include "WebViewPageTestAccess.h"
 
 #include <memory>
 #include <vector>
@@ -48,11 +48,11 @@ TEST_F(LifetimeTest, DroppingThePageTheProgramShowsDestroysItAndItsBindings) {
     Engine().Finish();
     Engine().FollowLink("http://www.velt.example/a");
     Engine().FailPending();
-    Find<HyperlinkButton>()->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*Find<HyperlinkButton>());
     Engine().Finish();
-    ButtonLabelled("Back")->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*ButtonLabelled("Back"));
     Engine().Finish();
-    ButtonLabelled("Open in browser")->RaiseClick();
+    Velt::Platform::ElementAccess::RaiseClick(*ButtonLabelled("Open in browser"));
     host->RunUntilIdle();
 
     auto const parts = PartsOf(Page());
@@ -77,7 +77,7 @@ TEST_F(LifetimeTest, APageMadeThroughTheTypeInformationAndNeverShownGoesToo) {
     auto page = Windows::Foundation::as<Views::WebViewPage>(type->ActivateInstance());
     ASSERT_TRUE(page);
     // Loading applies the bindings, which start the web view's navigation.
-    page->RaiseLoading();
+    Velt::Platform::ElementAccess::RaiseLoading(*page);
     auto const parts = PartsOf(page);
     page.reset();
 

@@ -3,6 +3,7 @@
 // file has one), and once the markup is back a later launch shows the page.
 
 #include "ProgramFixture.h"
+#include "Velt.Platform.PackageFiles.h"
 
 #include <algorithm>
 #include <functional>

@@ -9,6 +9,7 @@
 
 #include "HeadlessHost.h"
 #include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Controls.h"
 #include "Windows.UI.Xaml.h"
@@ -64,7 +65,7 @@ protected:
         auto const view = Find<WebView>();
         if (!view)
             throw Windows::Foundation::NullReferenceException("The program shows no web view.");
-        return static_cast<HeadlessWebEngine&>(view->Engine());
+        return static_cast<HeadlessWebEngine&>(Velt::Platform::ElementAccess::Engine(*view));
     }
     std::shared_ptr<Button> ButtonLabelled(std::string const& label) const {
         for (auto const& button : Velt::Platform::Headless::FindElements<Button>(Page()))

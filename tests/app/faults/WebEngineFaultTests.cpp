@@ -59,7 +59,7 @@ TEST_P(TwoReportsTest, OneNavigationReportedTwiceLeavesAConsistentPageThatStillR
 
     // Whatever the engine said, the user can still get the site back.
     if (GetParam().failureShownAfterwards) {
-        Find<HyperlinkButton>()->RaiseClick();
+        Velt::Platform::ElementAccess::RaiseClick(*Find<HyperlinkButton>());
         EXPECT_TRUE(page->IsLoading());
     } else {
         engine.FollowLink("http://www.velt.example/next");

@@ -56,8 +56,8 @@ TEST_P(NavigationServiceFrameLookup, IsRetriedUntilAFrameIsFoundAndThenBindsToIt
     Window()->Content(frame);
     EXPECT_EQ(NavigationService::Frame(), frame);
     EXPECT_EQ(NavigationService::Frame(), frame);
-    EXPECT_EQ(frame->NavigatedHandlerCount(), 1u);
-    EXPECT_EQ(frame->NavigationFailedHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*frame), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigationFailedHandlerCount(*frame), 1u);
 
     // Bound for good: the window is not looked at again.
     Window()->Content(make<Frame>());
@@ -77,22 +77,22 @@ TEST_F(NavigationServiceTest,
     ASSERT_EQ(NavigationService::Frame(), first);
 
     NavigationService::Frame(first);
-    EXPECT_EQ(first->NavigatedHandlerCount(), 1u);
-    EXPECT_EQ(first->NavigationFailedHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*first), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigationFailedHandlerCount(*first), 1u);
 
     auto const second = make<Frame>();
     NavigationService::Frame(second);
     EXPECT_EQ(NavigationService::Frame(), second);
-    EXPECT_EQ(first->NavigatedHandlerCount(), 0u);
-    EXPECT_EQ(first->NavigationFailedHandlerCount(), 0u);
-    EXPECT_EQ(second->NavigatedHandlerCount(), 1u);
-    EXPECT_EQ(second->NavigationFailedHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*first), 0u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigationFailedHandlerCount(*first), 0u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*second), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigationFailedHandlerCount(*second), 1u);
 
     NavigationService::Frame(nullptr);
-    EXPECT_EQ(second->NavigatedHandlerCount(), 0u);
-    EXPECT_EQ(second->NavigationFailedHandlerCount(), 0u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*second), 0u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigationFailedHandlerCount(*second), 0u);
     EXPECT_EQ(NavigationService::Frame(), first);
-    EXPECT_EQ(first->NavigatedHandlerCount(), 1u);
+    EXPECT_EQ(Velt::Platform::ElementAccess::NavigatedHandlerCount(*first), 1u);
 }
 
 TEST_F(NavigationServiceTest, WithoutAFrameEveryFrameOperationIsANullReference) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/services/ActivationServiceTestAccess.h"
-#include "app/services/NavigationServiceTestAccess.h"
-#include "app/services/TestApplication.h"
+#include "ActivationServiceTestAccess.h"
+#include "NavigationServiceTestAccess.h"
+#include "app/services/TestPages.h"
 
 #include "HeadlessHost.h"
+#include "TestApplication.h"
 #include "Windows.UI.Xaml.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,19 @@
 #include <memory>
 
 namespace ShellTests {
+
+using TestSupport::TestApplication;
+
+// The running application of a shell test: it knows the test pages (all but UnknownPage) by type
+// and by name.
+inline std::shared_ptr<TestApplication> CreateTestApplication() {
+    auto app = Windows::Foundation::make<TestApplication>();
+    app->Register<FirstPage>("ShellTests.FirstPage");
+    app->Register<SecondPage>("ShellTests.SecondPage");
+    app->Register<DerivedFirstPage>("ShellTests.DerivedFirstPage");
+    app->Register<FailingPage>("ShellTests.FailingPage");
+    return app;
+}
 
 // A headless host, a fresh window, the test application and a navigation service that holds
 // nothing yet.
@@ -22,7 +36,7 @@ protected:
         Windows::UI::Xaml::Window::ResetCurrent();
         Velt::Desktop::Services::NavigationServiceTestAccess::Reset();
         Velt::Desktop::Services::ActivationServiceTestAccess::Reset();
-        app = TestApplication::Create();
+        app = CreateTestApplication();
     }
     void TearDown() override {
         Velt::Desktop::Services::ActivationServiceTestAccess::Reset();

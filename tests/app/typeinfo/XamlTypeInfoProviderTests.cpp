@@ -386,8 +386,9 @@ TEST_F(XamlTypeInfoProviderPageTest, BackAndForwardAreReadLiveAndCannotBeWritten
     auto const forward = Member("IsForwardEnabled");
     EXPECT_FALSE(unbox<bool>(back->GetValue(page)));
 
-    auto& engine = static_cast<HeadlessWebEngine&>(FindElement<Controls::WebView>(page)->Engine());
-    page->RaiseLoading();
+    auto& engine = static_cast<HeadlessWebEngine&>(
+        Velt::Platform::ElementAccess::Engine(*FindElement<Controls::WebView>(page)));
+    Velt::Platform::ElementAccess::RaiseLoading(*page);
     engine.Finish();
     engine.FollowLink("http://www.velt.example/articles/1");
     engine.Finish();

@@ -1,5 +1,7 @@
 #pragma once
 
+// The tests' and the benchmarks' stand-in for an application.
+
 #include "Windows.ApplicationModel.Activation.h"
 #include "Windows.UI.Xaml.Markup.h"
 #include "Windows.UI.Xaml.h"
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace PlatformTests {
+namespace TestSupport {
 
 // A type record that knows its name and how to make an instance, and nothing else.
 class FakeXamlType final : public Windows::UI::Xaml::Markup::IXamlType {
@@ -57,8 +59,9 @@ private:
     std::function<std::shared_ptr<IInspectable>()> _activate;
 };
 
-// An application that is its own metadata provider for the types a test registers, and that
-// records the launches and activations it receives.
+// The running application of a test (made through make<>() so that it becomes Current): its own
+// metadata provider for the types the test registers, which it can construct, and a record of
+// the launches and activations it receives.
 class TestApplication final : public Windows::UI::Xaml::Application,
                               public Windows::UI::Xaml::Markup::IXamlMetadataProvider {
 public:
@@ -107,4 +110,4 @@ private:
     std::map<Windows::Foundation::TypeName, std::shared_ptr<FakeXamlType>> _types;
 };
 
-} // namespace PlatformTests
+} // namespace TestSupport
