@@ -39,20 +39,26 @@ Variables Chosen(Case const& c) {
 
 class SoftwareRenderingChoice : public ::testing::TestWithParam<Case> {};
 
-Variables const Both{{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+Variables const All{{"GSK_RENDERER", "cairo"},
+                    {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                    {"GDK_DEBUG", "gl-disable"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoftwareRenderingChoice,
-    ::testing::Values(Case{"NoGpuTakesBothCheaperPaths", {}, false, Both},
+    ::testing::Values(Case{"NoGpuTakesEveryCheaperPath", {}, false, All},
                       Case{"AGpuKeepsTheDefaults", {}, true, {}},
                       Case{
                           "AGpuKeepsTheDefaultsWhateverIsSet", {{"GSK_RENDERER", "ngl"}}, true, {}},
-                      Case{"TheUsersRendererForGtkStays",
+                      Case{"TheUsersRendererForGtkStaysAndKeepsGdksGl",
                            {{"GSK_RENDERER", "gl"}},
                            false,
                            {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}},
-                      Case{"AnEmptyRendererCountsAsUnset", {{"GSK_RENDERER", ""}}, false, Both},
-                      Case{"TheUsersCompositingChoiceStays",
+                      Case{"TheUsersCairoRendererNeedsNoGl",
+                           {{"GSK_RENDERER", "cairo"}},
+                           false,
+                           {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"GDK_DEBUG", "gl-disable"}}},
+                      Case{"AnEmptyRendererCountsAsUnset", {{"GSK_RENDERER", ""}}, false, All},
+                      Case{"TheUsersCompositingChoiceStaysAndKeepsGdksGl",
                            {{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}},
                            false,
                            {{"GSK_RENDERER", "cairo"}}},
@@ -60,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                            {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}},
                            false,
                            {{"GSK_RENDERER", "cairo"}}},
+                      Case{"CompositingTurnedOffByTheUserNeedsNoGl",
+                           {{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}},
+                           false,
+                           {{"GDK_DEBUG", "gl-disable"}}},
+                      Case{"CompositingLeftOnByTheUserKeepsGdksGl",
+                           {{"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}},
+                           false,
+                           {{"GSK_RENDERER", "cairo"}}},
+                      Case{"TheUsersGdkDebuggingStays",
+                           {{"GDK_DEBUG", "events"}},
+                           false,
+                           {{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}},
                       Case{"BothChosenByTheUserLeavesNothing",
                            {{"GSK_RENDERER", "vulkan"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}},
                            false,
@@ -108,7 +126,7 @@ TEST_F(SoftwareRenderingGpu, NoDeviceFolderIsNoGpu) {
 // Each test runs in a process of its own, so here GTK has not started yet: the host makes its
 // choice before GTK reads it, and GTK then draws with what was chosen.
 TEST(SoftwareRenderingHost, TheHostChoosesBeforeGtkStartsAndGtkDrawsWithIt) {
-    for (auto const* name : {"GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"})
+    for (auto const* name : {"GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "GDK_DEBUG"})
         unsetenv(name);
     auto const getenv = [](char const* name) { return std::getenv(name); };
     auto const hasGpu = SoftwareRendering::HasGpu(getenv, "/dev/dri");
@@ -128,6 +146,9 @@ TEST(SoftwareRenderingHost, TheHostChoosesBeforeGtkStartsAndGtkDrawsWithIt) {
     ASSERT_NE(renderer, nullptr);
     if (!hasGpu) {
         EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer), "GskCairoRenderer");
+        GError* error = nullptr;
+        EXPECT_FALSE(gdk_display_prepare_gl(gdk_display_get_default(), &error));
+        g_clear_error(&error);
     }
     gtk_window_destroy(GTK_WINDOW(window));
 }

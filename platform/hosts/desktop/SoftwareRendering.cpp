@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace Velt::Platform::Desktop::SoftwareRendering {
 
@@ -34,6 +35,20 @@ Choose(std::function<char const*(char const*)> const& getenv, bool hasGpu) {
         userChoseForWebKit = userChoseForWebKit || IsSet(getenv, name);
     if (!userChoseForWebKit)
         chosen.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+
+    // Drawing with cairo and WebKit not compositing, nothing in the process needs GL, yet GDK
+    // would still load the software rasterizer at start-up to choose a visual with it.
+    auto const userValue = [&](char const* name) {
+        auto const* value = getenv(name);
+        return std::string(value ? value : "");
+    };
+    bool const cairo = !IsSet(getenv, "GSK_RENDERER") || userValue("GSK_RENDERER") == "cairo";
+    bool const noCompositing =
+        !userChoseForWebKit || (IsSet(getenv, "WEBKIT_DISABLE_COMPOSITING_MODE") &&
+                                userValue("WEBKIT_DISABLE_COMPOSITING_MODE") != "0" &&
+                                !IsSet(getenv, "WEBKIT_FORCE_COMPOSITING_MODE"));
+    if (cairo && noCompositing && !IsSet(getenv, "GDK_DEBUG"))
+        chosen.emplace_back("GDK_DEBUG", "gl-disable");
     return chosen;
 }
 

@@ -4,8 +4,9 @@
 // WebKit's compositing both run on a software rasterizer: the program starts much slower, its
 // first frames are black while shaders compile, and it needs about twice the memory. There the
 // host takes GTK's cairo renderer and WebKit without compositing instead, unless the user chose
-// for themselves through GTK's or WebKit's own variables. With a GPU, GTK's and WebKit's defaults
-// stay.
+// for themselves through GTK's or WebKit's own variables. When that leaves nothing drawing with GL,
+// GDK's own GL is switched off too (unless the user set GDK_DEBUG), which spares loading the
+// software rasterizer at start-up. With a GPU, GTK's and WebKit's defaults stay.
 //
 // Both libraries read these variables once, when they start, so the choice is made before either
 // is initialised.
