@@ -5,56 +5,65 @@
       Cold starts on the headless host, each in a fresh process: microseconds from Program::Main
       to the first completed navigation.
 
-  measure.py desktop --program velt-desktop --work DIR [--runs 5]
-      Starts of velt-desktop on a virtual display, each with a private session bus, a display of
-      its own and fresh XDG folders, against the desktop end-to-end test's proxy server (the
-      program reaches its default address through http_proxy). For each run: milliseconds from
-      exec to the server's first request for the home page, to the page's load event (the home
-      page served here sends one more request from its onload handler, which fires as the web
-      view's navigation completes), and to the moment the window no longer shows the loading
-      panel; then, once the page has loaded and settled, the proportional and resident memory of
-      the program and every process below it (WebKit's web and network processes and whatever
-      starts them).
+  measure.py desktop --velt velt-desktop --smallest velt-smallest-webview --surf surf
+                     --watch velt-frame-watch --work DIR [--runs 5] [--dumps DIR]
+      velt-desktop side by side with the smallest GTK 4 + WebKitGTK program and with surf (GTK 3
+      and the same WebKit), each run on a virtual display of its own with its own session bus and
+      fresh XDG folders (tests/desktop/driver.py), against one local site served through
+      http_proxy. The three programs take turns, the same number of runs each, in two
+      environments: nothing set, and the software renderers asked for by hand. For each run:
+        - exec to the proxy's first request for the home page;
+        - exec to page drawn: the first moment the window, sampled from outside by
+          velt-frame-watch the same way for every program, shows the page's colour;
+        - how long the window was black after it was mapped, and how long it was black or blank
+          (one colour) before anything else showed in it: for velt-desktop that is before the
+          loading panel;
+        - the proportional memory (PSS) of the program and every process below it (WebKit's web
+          and network processes and what starts them), once the home page has settled, and again
+          after the site has led it through 20 more pages; and, since PSS drops while other
+          programs on the machine map the same libraries, the resident pages of those processes
+          each counted once, which other programs do not change.
+      Prints one table: medians, ranges, and each ratio to velt-desktop.
 
-  measure.py desktop-run ...
-      One such run, inside the display and the session bus that `desktop` sets up; prints one
-      line of JSON.
-
-Each command prints a small table of medians and ranges.
+Timings are printed, never checked.
 """
 
 import argparse
-import json
+import array
 import os
-import socket
+import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "desktop"))
 
-HOME = "http://www.velt.example/"
-LOADED = "http://www.velt.example/loaded"
-# The home page tells the server when its load event has fired.
-BEACON = "<script>addEventListener('load', function () { fetch('/loaded'); });</script>"
+SITE = "www.velt.example"
+HOME = f"http://{SITE}/"
+TITLE, COLOR = "Velt home", "#1f8f4f"
+PAGES = 20
+# How long a page is left to settle (first paint, idle work) before memory is read.
+SETTLE = 1.5
+# One frame at 60 Hz.
+FRAME_MS = 1000 / 60
 
-SESSION_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+# The home page waits for the harness (a request that is answered only once the home page's
+# memory was read) and then walks the site: each page loads the next, as a click on a link would,
+# and the last one reports that it is done.
+HOME_BODY = (
+    "home<script>addEventListener('load', function () {"
+    " fetch('/go').then(function () { location.href = '/page/1'; }); });</script>"
+)
+
+
+def page_body(number):
+    after = (f"location.href = '/page/{number + 1}';" if number < PAGES
+             else "fetch('/done');")
+    return (f"page {number}<script>addEventListener('load', function () {{ {after} }});"
+            "</script>")
 
 
 class Failure(Exception):
@@ -92,102 +101,75 @@ def headless(options):
 
 
 # ---------------------------------------------------------------------------------------------
-# Desktop: the orchestrator
+# Desktop
 
 
-def desktop(options):
-    os.makedirs(options.work, exist_ok=True)
-    results = []
-    for index in range(options.runs):
-        run = tempfile.mkdtemp(prefix=f"run{index}.", dir=options.work)
-        for folder in ("runtime", "data", "config", "cache", "state"):
-            os.makedirs(os.path.join(run, folder))
-        os.chmod(os.path.join(run, "runtime"), 0o700)
-        conf = os.path.join(run, "session.conf")
-        with open(conf, "w") as f:
-            f.write(SESSION_CONF)
-        env = {
-            key: value
-            for key, value in os.environ.items()
-            if key
-            not in (
-                "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "http_proxy",
-                "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "NO_PROXY", "all_proxy",
-                "ALL_PROXY",
-            )
-        }
-        env.update(
-            XDG_RUNTIME_DIR=os.path.join(run, "runtime"),
-            XDG_DATA_HOME=os.path.join(run, "data"),
-            XDG_CONFIG_HOME=os.path.join(run, "config"),
-            XDG_CACHE_HOME=os.path.join(run, "cache"),
-            XDG_STATE_HOME=os.path.join(run, "state"),
-            # No GPU here: the renderers the desktop tests use.
-            GSK_RENDERER="cairo",
-            WEBKIT_DISABLE_COMPOSITING_MODE="1",
-        )
-        command = [
-            "dbus-run-session", f"--config-file={conf}", "--",
-            "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
-            sys.executable, os.path.abspath(__file__), "desktop-run",
-            "--program", options.program, "--run", run,
-        ]
-        out = subprocess.run(command, env=env, capture_output=True, text=True, timeout=180)
-        lines = [line for line in out.stdout.splitlines() if line.startswith("{")]
-        if out.returncode != 0 or not lines:
-            sys.stderr.write(out.stdout + out.stderr)
-            raise Failure(f"desktop run {index + 1} failed (see {run}/velt-desktop.log)")
-        result = json.loads(lines[-1])
-        results.append(result)
-        print(
-            f"  run {index + 1}: first request {result['first_request_ms']:.0f} ms, "
-            f"loaded {result['loaded_ms']:.0f} ms, panel gone {result['panel_gone_ms']:.0f} ms, "
-            f"PSS {result['pss_kib'] / 1024:.1f} MiB over {len(result['processes'])} processes",
-            flush=True,
-        )
-    print()
-    print("  processes of the last run:", ", ".join(
-        f"{p['name']} {p['pss_kib'] / 1024:.1f} MiB" for p in results[-1]["processes"]))
-    print()
-    table(f"Desktop start-up under Xvfb, {len(results)} runs", [
-        ("exec to first request for home page", "ms", [r["first_request_ms"] for r in results]),
-        ("exec to page load (navigation done)", "ms", [r["loaded_ms"] for r in results]),
-        ("exec to loading panel gone", "ms", [r["panel_gone_ms"] for r in results]),
-        ("memory once loaded, sum of PSS", "MiB", [r["pss_kib"] / 1024 for r in results]),
-        ("memory once loaded, sum of RSS", "MiB", [r["rss_kib"] / 1024 for r in results]),
-        ("processes (program and below)", "", [float(len(r["processes"])) for r in results]),
-    ])
-
-
-# ---------------------------------------------------------------------------------------------
-# Desktop: one run, inside the display and the session bus
-
-
-class TimedRequests(list):
-    """The proxy's request log, with the moment each request arrived."""
+class Moments:
+    """Things seen, each with the moment it was first seen; waits for one to come."""
 
     def __init__(self):
-        super().__init__()
-        self.times = []
-        self.arrived = threading.Condition()
+        self.seen = {}
+        self.changed = threading.Condition()
 
-    def append(self, path):
-        with self.arrived:
-            self.times.append((time.monotonic(), path))
-            super().append(path)
-            self.arrived.notify_all()
+    def note(self, what, moment=None):
+        with self.changed:
+            self.seen.setdefault(what, time.monotonic() if moment is None else moment)
+            self.changed.notify_all()
 
-    def first(self, path, timeout):
+    def wait(self, what, timeout):
         deadline = time.monotonic() + timeout
-        with self.arrived:
-            while True:
-                for moment, seen in self.times:
-                    if seen == path:
-                        return moment
+        with self.changed:
+            while what not in self.seen:
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise Failure(f"no request for {path} within {timeout} s")
-                self.arrived.wait(left)
+                    raise Failure(f"timed out after {timeout} s waiting for {what}")
+                self.changed.wait(left)
+            return self.seen[what]
+
+
+class Watch:
+    """velt-frame-watch on the session's display: what the window showed, and when."""
+
+    def __init__(self, path, env, dumps=None):
+        self.states = []  # (moment, state, colour)
+        self.moments = Moments()
+        args = [path, COLOR.lstrip("#")] + ([dumps] if dumps else [])
+        self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        self.moments.wait("none", 10)
+
+    def _read(self):
+        for line in self.process.stdout:
+            moment, state, colour, _ = line.split()
+            self.states.append((float(moment), state, colour))
+            self.moments.note(state, float(moment))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(5)
+
+    def black(self):
+        """How long the window showed black from when it was first mapped."""
+        first = None
+        for moment, state, _ in self.states:
+            if state == "black":
+                if first is None:
+                    first = moment
+            elif state != "none":
+                return 0.0 if first is None else (moment - first) * 1000
+        return None
+
+    def blank_before_content(self):
+        """How long the window showed black or one colour, from when it was first mapped until
+        something else (for velt-desktop, the loading panel) or the page showed."""
+        first = None
+        for moment, state, _ in self.states:
+            if state in ("black", "blank"):
+                if first is None:
+                    first = moment
+            elif state in ("content", "page"):
+                return 0.0 if first is None else (moment - first) * 1000
+        return None
 
 
 def descendants(root):
@@ -201,7 +183,7 @@ def descendants(root):
         except OSError:
             continue
         # The name is in parentheses and may hold spaces; the parent follows the state.
-        after = stat[stat.rindex(")") + 2 :].split()
+        after = stat[stat.rindex(")") + 2:].split()
         children.setdefault(int(after[1]), []).append(int(entry))
     found, todo = [], [root]
     while todo:
@@ -211,96 +193,231 @@ def descendants(root):
     return found
 
 
-def memory_of(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            name = f.read().strip()
-        fields = {}
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                parts = line.split()
-                if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
-                    fields[parts[0][:-1]] = int(parts[1])
-        return {"pid": pid, "name": name, "pss_kib": fields.get("Pss", 0), "rss_kib": fields.get("Rss", 0)}
-    except OSError:
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+                        break
+        except OSError:
+            pass
+    return total
+
+
+def footprint_kib(pids):
+    """The resident pages of all the processes together, each page counted once however many of
+    them map it. PSS shares a page out among every process on the machine that maps it, so it
+    drops while other programs run the same libraries; this does not. Reading the physical pages
+    needs root; without it, None."""
+    pages = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps") as smaps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+                span = None
+                for line in smaps:
+                    first = line.split(None, 1)[0]
+                    if "-" in first and not first.endswith(":"):
+                        span = first
+                    elif first == "Rss:" and span and int(line.split()[1]) > 0:
+                        # Only mappings with resident pages: WebKit reserves gigabytes of
+                        # address space it never touches.
+                        low, high = (int(part, 16) // 4096 for part in span.split("-"))
+                        pagemap.seek(low * 8)
+                        entries = array.array("Q")
+                        entries.frombytes(pagemap.read((high - low) * 8))
+                        pages.update(entry & ((1 << 55) - 1) for entry in entries if entry >> 63)
+        except OSError:
+            pass
+    if pages and pages <= {0}:
         return None
+    return len(pages) * 4
 
 
-class Driver:
-    """The desktop host's test driver, asked only once the page has loaded."""
-
-    def __init__(self, path):
-        self.socket = socket.socket(socket.AF_UNIX)
-        self.socket.connect(path)
-        self.stream = self.socket.makefile("rw", encoding="utf-8")
-
-    def ask(self, command):
-        self.stream.write(command + "\n")
-        self.stream.flush()
-        line = self.stream.readline()
-        if not line:
-            raise Failure(f"no answer to {command!r}")
-        return json.loads(line)
-
-
-def desktop_run(options):
-    import driver
-
-    # A home page that reports its load event.
-    title, color = "Velt home", "#1f8f4f"
+def one_run(driver, program, command, extra_env, options, dumps):
+    """Starts one program in a session of its own; returns its figures."""
+    go = threading.Event()
+    moments = Moments()
 
     def answer(request, url):
-        if url.hostname != "www.velt.example" or url.path not in ("/", "/loaded"):
+        if url.hostname != SITE:
             request.send_error(404)
             return
-        driver.send_page(request, title if url.path == "/" else "loaded", color,
-                         BEACON if url.path == "/" else "")
+        if url.path == "/":
+            moments.note("home")
+            driver.send_page(request, TITLE, COLOR, HOME_BODY)
+        elif url.path == "/go":
+            go.wait(120)
+            request.send_response(204)
+            request.end_headers()
+        elif url.path.startswith("/page/"):
+            driver.send_page(request, url.path, COLOR, page_body(int(url.path[6:])))
+        elif url.path == "/done":
+            moments.note("done")
+            request.send_response(204)
+            request.end_headers()
+        else:
+            request.send_error(404)
 
-    proxy = driver.Proxy(answer)
-    requests = TimedRequests()
-    proxy.requests = requests
-    proxy.start()
-
-    env = dict(os.environ)
-    env["http_proxy"] = f"http://127.0.0.1:{proxy.port}"
-    env["VELT_DESKTOP_DRIVER_SOCKET"] = os.path.join(options.run, "driver.sock")
-    log = open(os.path.join(options.run, "velt-desktop.log"), "w")
-    start = time.monotonic()
-    program = subprocess.Popen([options.program], env=env, stdout=log, stderr=log)
-    try:
-        first = requests.first(HOME, 60)
-        loaded = requests.first(LOADED, 60)
-        client = Driver(env["VELT_DESKTOP_DRIVER_SOCKET"])
-        deadline = time.monotonic() + 30
-        while True:
-            view = driver.View(client.ask("state"))
-            if not view.loading_shown and not view.web["loading"] and view.web["title"] == title:
-                gone = time.monotonic()
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the loading panel never went: {view.summary()}")
-            time.sleep(0.005)
-        # Let the page settle (first paint, idle work) before memory is read.
-        time.sleep(2)
-        processes = [m for m in (memory_of(pid) for pid in descendants(program.pid)) if m]
-        client.ask("quit")
-        status = program.wait(timeout=30)
-        if status != 0:
-            raise Failure(f"velt-desktop exited with {status}")
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        proxy.stop()
-        log.close()
-    print(json.dumps({
+    with driver.Session(runs=options.work) as session:
+        env = dict(session.env)
+        for name in RENDERING_VARIABLES:
+            env.pop(name, None)
+        env.update(extra_env)
+        # surf keeps its files under HOME; no program finds anything of an earlier run there.
+        env["HOME"] = session.dir
+        proxy = driver.Proxy(answer)
+        proxy.start()
+        env["http_proxy"] = proxy.address
+        watch = Watch(options.watch, env, dumps)
+        log = open(session.path("program.log"), "w")
+        start = time.monotonic()
+        process = subprocess.Popen(command, env=env, stdout=log, stderr=log)
+        pids = []
+        try:
+            first = moments.wait("home", 60)
+            drawn = watch.moments.wait("page", 60)
+            time.sleep(SETTLE)
+            pids = descendants(process.pid)
+            home, home_footprint = pss_kib(pids), footprint_kib(pids)
+            go.set()
+            moments.wait("done", 120)
+            time.sleep(SETTLE)
+            pids = descendants(process.pid)
+            walked, walked_footprint = pss_kib(pids), footprint_kib(pids)
+            blank = watch.blank_before_content()
+            black = watch.black()
+        except Failure as failure:
+            raise Failure(f"{program}: {failure} (log: {session.path('program.log')})")
+        finally:
+            go.set()
+            # Ends what this run started: the program, then whatever of its tree is left.
+            for pid in [process.pid] + pids[1:]:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except OSError:
+                    pass
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            watch.stop()
+            proxy.stop()
+            log.close()
+    return {
         "first_request_ms": (first - start) * 1000,
-        "loaded_ms": (loaded - start) * 1000,
-        "panel_gone_ms": (gone - start) * 1000,
-        "pss_kib": sum(p["pss_kib"] for p in processes),
-        "rss_kib": sum(p["rss_kib"] for p in processes),
-        "processes": processes,
-    }))
+        "drawn_ms": (drawn - start) * 1000,
+        "black_ms": black,
+        "blank_ms": blank,
+        "pss_home_mib": home / 1024,
+        "pss_walked_mib": walked / 1024,
+        "pages_home_mib": home_footprint and home_footprint / 1024,
+        "pages_walked_mib": walked_footprint and walked_footprint / 1024,
+        "states": watch.states,
+        "start": start,
+    }
+
+
+RENDERING_VARIABLES = ("GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                       "WEBKIT_FORCE_COMPOSITING_MODE", "LIBGL_ALWAYS_SOFTWARE")
+
+ENVIRONMENTS = [
+    ("default (nothing set)", {}),
+    ("GSK_RENDERER=cairo WEBKIT_DISABLE_COMPOSITING_MODE=1 (surf: the second only)",
+     {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
+]
+
+FIGURES = [
+    ("exec -> first request", "ms", "first_request_ms"),
+    ("exec -> page drawn", "ms", "drawn_ms"),
+    ("black after the window maps", "ms", "black_ms"),
+    ("black or blank before content", "ms", "blank_ms"),
+    ("PSS after the home page", "MiB", "pss_home_mib"),
+    (f"PSS after {PAGES} more pages", "MiB", "pss_walked_mib"),
+    ("pages, each once, after the home page", "MiB", "pages_home_mib"),
+    (f"pages, each once, after {PAGES} more", "MiB", "pages_walked_mib"),
+]
+
+
+def desktop(options):
+    import driver
+
+    programs = [
+        ("velt-desktop", [options.velt]),
+        ("smallest", [options.smallest, HOME]),
+        ("surf", [options.surf, HOME]),
+    ]
+    results = {}  # (environment, program) -> [run]
+    for env_name, extra in ENVIRONMENTS:
+        print(f"  {env_name}", flush=True)
+        for index in range(options.runs):
+            # The programs take turns, and which goes first moves along with each run.
+            order = programs[index % 3:] + programs[:index % 3]
+            for name, command in order:
+                env = dict(extra)
+                if name == "surf":
+                    env.pop("GSK_RENDERER", None)
+                dumps = None
+                if options.dumps and index == 0:
+                    dumps = os.path.join(options.dumps, f"{name}-{len(results)}")
+                    os.makedirs(dumps, exist_ok=True)
+                try:
+                    run = one_run(driver, name, command, env, options, dumps)
+                except (Failure, driver.Failure) as failure:
+                    # One more try: a start can stall on a machine that is busy with other work.
+                    print(f"    run {index + 1} {name}: {failure}; once more", flush=True)
+                    run = one_run(driver, name, command, env, options, dumps)
+                results.setdefault((env_name, name), []).append(run)
+                states = " ".join(f"{(m - run['start']) * 1000:.0f}:{s}"
+                                  for m, s, _ in run["states"][1:])
+                print(f"    run {index + 1} {name:<13} first request "
+                      f"{run['first_request_ms']:5.0f} ms, drawn {run['drawn_ms']:5.0f} ms, "
+                      f"PSS {run['pss_home_mib']:5.1f} / {run['pss_walked_mib']:5.1f} MiB, pages "
+                      f"{run['pages_home_mib'] or 0:5.1f} / {run['pages_walked_mib'] or 0:5.1f} MiB; "
+                      f"window: {states}", flush=True)
+    print()
+    print(f"Desktop start-up and memory under Xvfb, {options.runs} alternating runs of each "
+          "program: median [min-max]; ratio = velt-desktop / the other program")
+    names = [name for name, _ in programs]
+    header = f"  {'environment / figure':<46}"
+    for name in names:
+        header += f" {name:>24}"
+    header += f" {'velt/smallest':>14} {'velt/surf':>10}"
+    for env_name, _ in ENVIRONMENTS:
+        print()
+        print(f"  {env_name}")
+        print(header)
+        for label, unit, key in FIGURES:
+            line = f"  {label + ' (' + unit + ')':<40}"
+            medians = {}
+            for name in names:
+                values = [r[key] for r in results[(env_name, name)] if r[key] is not None]
+                if not values:
+                    line += f" {'-':>24}"
+                    continue
+                medians[name] = statistics.median(values)
+                cell = f"{medians[name]:.0f} [{min(values):.0f}-{max(values):.0f}]"
+                line += f" {cell:>24}"
+            for other in ("smallest", "surf"):
+                width = 14 if other == "smallest" else 10
+                if key not in ("black_ms", "blank_ms") and medians.get(other) and "velt-desktop" in medians:
+                    line += f" {medians['velt-desktop'] / medians[other]:>{width}.2f}"
+                else:
+                    line += f" {'':>{width}}"
+            print(line)
+    print()
+    for name in names:
+        runs = [r for env_name, _ in ENVIRONMENTS for r in results[(env_name, name)]]
+        worst_black = max((r["black_ms"] or 0.0) for r in runs)
+        worst_blank = max((r["blank_ms"] or 0.0) for r in runs)
+        print(f"  {name}: over all {len(runs)} runs, black at most {worst_black:.1f} ms after "
+              f"the window mapped, black or blank at most {worst_blank:.1f} ms before anything "
+              f"else showed (one frame at 60 Hz: {FRAME_MS:.1f} ms)")
+    print("  (for velt-desktop what shows first is the loading panel; for the others, whose "
+          "blank web view is all they show until the page, it is the page)")
 
 
 def main():
@@ -310,16 +427,18 @@ def main():
     h.add_argument("--program", required=True)
     h.add_argument("--runs", type=int, default=5)
     d = commands.add_parser("desktop")
-    d.add_argument("--program", required=True)
+    d.add_argument("--velt", required=True)
+    d.add_argument("--smallest", required=True)
+    d.add_argument("--surf", required=True)
+    d.add_argument("--watch", required=True)
     d.add_argument("--work", required=True)
     d.add_argument("--runs", type=int, default=5)
-    r = commands.add_parser("desktop-run")
-    r.add_argument("--program", required=True)
-    r.add_argument("--run", required=True)
+    d.add_argument("--dumps", help="save what the window showed at each change of the first runs")
     options = parser.parse_args()
+    import driver
     try:
-        {"headless": headless, "desktop": desktop, "desktop-run": desktop_run}[options.command](options)
-    except Failure as failure:
+        {"headless": headless, "desktop": desktop}[options.command](options)
+    except (Failure, driver.Failure) as failure:
         print("measure:", failure, file=sys.stderr)
         sys.exit(1)
 

@@ -5,6 +5,7 @@
 #include "DesktopWebEngine.h"
 #include "GridPeer.h"
 #include "ProgressRingPeer.h"
+#include "SoftwareRendering.h"
 #include "StackPanelPeer.h"
 #include "TestDriver.h"
 #include "TextBlockPeer.h"
@@ -111,6 +112,8 @@ constexpr char Styles[] = R"css(
 DesktopHost::DesktopHost(std::vector<std::string> commandLine, Options options)
     : _commandLine(std::move(commandLine)), _options(std::move(options)),
       _presenter(_options.title) {
+    // Before anything starts GTK or WebKit, which read their renderer once.
+    SoftwareRendering::Apply();
     // A kind of element this host cannot show is found here, not when a page first shows one.
     if (auto const missing = KindsWithoutPeer(ElementKinds::All()); !missing.empty())
         throw Windows::Foundation::InvalidOperationException("The desktop host cannot show a " +

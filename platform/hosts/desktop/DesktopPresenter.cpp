@@ -2,6 +2,7 @@
 
 #include "WidgetPeer.h"
 #include "Widgets.h"
+#include "Windows.Foundation.h"
 #include "Windows.UI.Xaml.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ DesktopPresenter::~DesktopPresenter() {
 
 void DesktopPresenter::Activate(Windows::UI::Xaml::Window& window) {
     ++_activateCount;
-    if (!_native) {
+    bool const opened = !_native;
+    if (opened) {
         auto* native = _application ? gtk_application_window_new(_application) : gtk_window_new();
         _native = GRef<GtkWidget>::Sink(native);
         gtk_window_set_title(GTK_WINDOW(native), _title.c_str());
@@ -101,6 +103,20 @@ void DesktopPresenter::Activate(Windows::UI::Xaml::Window& window) {
         InstallFocusStyles();
     }
     ShowContent(window);
+    if (opened) {
+        // A new window is realized and drawn only after the work already queued, such as the
+        // page's loading pass that starts the web view's load: realizing a window can take a
+        // long time (a GL context, on some machines), and the load need not wait for it.
+        std::weak_ptr<bool> alive = _alive;
+        GRef<GtkWidget> native = _native;
+        auto present = [this, alive, native] {
+            if (alive.lock() && _native.get() == native.get())
+                gtk_window_present(GTK_WINDOW(native.get()));
+        };
+        auto dispatcher = Windows::Foundation::DispatcherQueue::GetForCurrentThread();
+        if (dispatcher && dispatcher->TryEnqueue(present))
+            return;
+    }
     gtk_window_present(GTK_WINDOW(_native.get()));
 }
 

@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <memory>
 #include <string>
 
 namespace Velt::Platform::Desktop {
@@ -65,6 +66,8 @@ private:
     // The window's own key and click handling, for Tab; the window owns them.
     GtkEventController* _keys = nullptr;
     GtkEventController* _clicks = nullptr;
+    // Work queued for a window finds out through this whether the presenter still exists.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     int _activateCount = 0;
     // The page asked whether the window may close, while the user's close waits for its answer.
     GRef<GtkWidget> _askedPage;

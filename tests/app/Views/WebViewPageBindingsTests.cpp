@@ -64,7 +64,7 @@ TEST_F(WebViewPageBindingsTest, AChangeAnnouncedWhileTheFullUpdateRunsReachesThe
         if (std::exchange(first, false))
             page->Source(moved);
     });
-    page->RaiseLoading();
+    Velt::Platform::ElementAccess::RaiseLoading(*page);
     ASSERT_FALSE(page->IsLoading());
     EXPECT_EQ(Engine().Source()->AbsoluteUri(), moved->AbsoluteUri());
     EXPECT_FALSE(el.ring->IsActive());

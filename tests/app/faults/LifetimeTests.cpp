@@ -84,7 +84,7 @@ TEST_F(LifetimeTest, AnElementKeptPastItsPageFindsNoPageToCall) {
     auto const before = engine.Log();
     for (auto const& button : buttons) {
         ASSERT_TRUE(button);
-        button->RaiseClick();
+        Velt::Platform::ElementAccess::RaiseClick(*button);
     }
     EXPECT_EQ(engine.Log(), before);
     engine.Finish();

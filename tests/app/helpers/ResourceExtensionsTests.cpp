@@ -1,6 +1,6 @@
 #include "helpers/ResourceExtensions.h"
 
-#include "Velt.Platform.Host.h"
+#include "Velt.Platform.PackageFiles.h"
 #include "Windows.ApplicationModel.Resources.h"
 
 #include <gtest/gtest.h>
