@@ -172,27 +172,6 @@ class Watch:
         return None
 
 
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        # The name is in parentheses and may hold spaces; the parent follows the state.
-        after = stat[stat.rindex(")") + 2:].split()
-        children.setdefault(int(after[1]), []).append(int(entry))
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        found.append(pid)
-        todo.extend(children.get(pid, []))
-    return found
-
-
 def pss_kib(pids):
     total = 0
     for pid in pids:
@@ -280,12 +259,12 @@ def one_run(driver, program, command, extra_env, options, dumps):
             first = moments.wait("home", 60)
             drawn = watch.moments.wait("page", 60)
             time.sleep(SETTLE)
-            pids = descendants(process.pid)
+            pids = [pid for pid, _ in driver.descendants(process.pid)]
             home, home_footprint = pss_kib(pids), footprint_kib(pids)
             go.set()
             moments.wait("done", 120)
             time.sleep(SETTLE)
-            pids = descendants(process.pid)
+            pids = [pid for pid, _ in driver.descendants(process.pid)]
             walked, walked_footprint = pss_kib(pids), footprint_kib(pids)
             blank = watch.blank_before_content()
             black = watch.black()

@@ -212,6 +212,38 @@ def install_fake_browser(env, work, schemes=("http", "https")):
     return opened
 
 
+def descendants(root):
+    """The process `root` and every process below it, with their names: [(pid, name), ...]."""
+    children, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name is in parentheses and may hold spaces; the parent follows the state.
+        names[int(entry)] = stat[stat.index("(") + 1 : stat.rindex(")")]
+        children.setdefault(int(stat[stat.rindex(")") + 2 :].split()[1]), []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append((pid, names.get(pid, "")))
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def end_to_end(name, main):
+    """Runs an end-to-end test's main: 'NAME: passed', or 'FAILED: why' and exit status 1."""
+    try:
+        main()
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print(f"{name}: passed")
+
+
 def wait_for_file(path, what, timeout=20):
     deadline = time.monotonic() + timeout
     while not os.path.exists(path):

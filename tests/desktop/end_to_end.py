@@ -14,11 +14,10 @@ It makes its own display, private session bus and fresh XDG folders (driver.Sess
 import argparse
 import os
 import subprocess
-import sys
 import time
 
-from driver import (Failure, Program, Proxy, Session, check, install_fake_browser, read_png,
-                    send_page, share_of, wait_for_file)
+from driver import (Program, Proxy, Session, check, end_to_end, install_fake_browser,
+                    read_png, send_page, share_of, wait_for_file)
 
 HOME = "http://www.velt.example/"
 SECOND = "http://www.velt.example/second"
@@ -189,9 +188,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("end to end: passed")
+    end_to_end("end to end", main)

@@ -18,11 +18,11 @@ import argparse
 import os
 import signal
 import subprocess
-import sys
 import threading
 import time
 
-from driver import Failure, Program, Proxy, Session, check, install_fake_browser, send_page
+from driver import (Program, Proxy, Session, check, descendants, end_to_end,
+                    install_fake_browser, send_page)
 
 SITE = "http://www.velt.example"
 HOME = SITE + "/"
@@ -87,28 +87,7 @@ def files_under(folder):
 
 def web_processes(parent):
     """The WebKit web processes that `parent` started, however deep below it."""
-    children = {}
-    names = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1 : stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2 :].split()[1])
-        children.setdefault(ppid, []).append(int(entry))
-        names[int(entry)] = name
-    found, todo = [], [parent]
-    while todo:
-        pid = todo.pop()
-        for child in children.get(pid, []):
-            todo.append(child)
-            if names[child].startswith("WebKitWebProces"):
-                found.append(child)
-    return found
+    return [pid for pid, name in descendants(parent)[1:] if name.startswith("WebKitWebProces")]
 
 
 def main():
@@ -274,9 +253,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("navigation end to end: passed")
+    end_to_end("navigation end to end", main)

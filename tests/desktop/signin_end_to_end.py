@@ -10,10 +10,9 @@ site gets: the lasting ones, and no session ones.
 
 import argparse
 import os
-import sys
 import threading
 
-from driver import Failure, Program, Proxy, Session, check, send_page
+from driver import Program, Proxy, Session, check, end_to_end, send_page
 
 HOME = "http://www.velt.example/"
 LOGIN = "http://www.velt.example/login"
@@ -140,9 +139,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("sign-in end to end: passed")
+    end_to_end("sign-in end to end", main)
