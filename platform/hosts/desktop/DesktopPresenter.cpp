@@ -17,18 +17,6 @@ namespace {
 constexpr char HiddenKey[] = "velt-fullscreen-hidden";
 using HiddenWidgets = std::vector<GRef<GtkWidget>>;
 
-// The first web view in a widget's tree: the page of the window.
-WebKitWebView* PageIn(GtkWidget* widget) {
-    if (WEBKIT_IS_WEB_VIEW(widget))
-        return WEBKIT_WEB_VIEW(widget);
-    for (auto* child = gtk_widget_get_first_child(widget); child;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (auto* page = PageIn(child))
-            return page;
-    }
-    return nullptr;
-}
-
 // The web view that `widget` is or lies in, or null.
 WebKitWebView* EnclosingPage(GtkWidget* widget) {
     for (; widget; widget = gtk_widget_get_parent(widget)) {
@@ -157,7 +145,7 @@ gboolean DesktopPresenter::OnCloseRequest(GtkWindow* native, gpointer self) {
     if (presenter.NativeWindow() != native)
         return false;
     if (!std::exchange(presenter._pageAgreed, false)) {
-        if (auto* page = PageIn(GTK_WIDGET(native))) {
+        if (auto* page = Widgets::FirstWebView(GTK_WIDGET(native))) {
             if (presenter._askedPage.get() != GTK_WIDGET(page)) {
                 if (auto previous = std::move(presenter._askedPage))
                     g_signal_handlers_disconnect_by_data(previous.get(), self);

@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 #include "Velt.Platform.ElementKinds.h"
 #include "WidgetPeer.h"
+#include "Widgets.h"
 #include "Windows.UI.Xaml.Controls.h"
 
 #include <glib/gstdio.h>
@@ -461,17 +462,6 @@ std::vector<GtkWindow*> OpenWindows(GtkWindow* main) {
     return windows;
 }
 
-WebKitWebView* WebViewIn(GtkWidget* widget) {
-    if (WEBKIT_IS_WEB_VIEW(widget))
-        return WEBKIT_WEB_VIEW(widget);
-    for (auto* child = gtk_widget_get_first_child(widget); child;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (auto* view = WebViewIn(child))
-            return view;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::string TestDriver::Windows() const {
@@ -485,7 +475,7 @@ std::string TestDriver::Windows() const {
         out << (i ? "," : "") << "{\"index\":" << i << ",\"main\":" << Bool(window == main)
             << ",\"title\":" << Quote(title ? title : "")
             << ",\"mapped\":" << Bool(gtk_widget_get_mapped(GTK_WIDGET(window)));
-        if (auto* view = WebViewIn(GTK_WIDGET(window))) {
+        if (auto* view = Widgets::FirstWebView(GTK_WIDGET(window))) {
             auto const* uri = webkit_web_view_get_uri(view);
             auto const* page = webkit_web_view_get_title(view);
             out << ",\"uri\":" << Quote(uri ? uri : "")
@@ -512,7 +502,7 @@ std::string TestDriver::WindowScript(std::string const& argument) {
     WebKitWebView* view = nullptr;
     try {
         if (auto const at = std::stoul(index); at < windows.size())
-            view = WebViewIn(GTK_WIDGET(windows[at]));
+            view = Widgets::FirstWebView(GTK_WIDGET(windows[at]));
     } catch (std::exception const&) {
     }
     if (!view || space == std::string::npos)

@@ -26,4 +26,15 @@ void Widgets::Detach(GtkWidget* widget) {
     }
 }
 
+WebKitWebView* Widgets::FirstWebView(GtkWidget* widget) {
+    if (WEBKIT_IS_WEB_VIEW(widget))
+        return WEBKIT_WEB_VIEW(widget);
+    for (auto* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (auto* view = FirstWebView(child))
+            return view;
+    }
+    return nullptr;
+}
+
 } // namespace Velt::Platform::Desktop
