@@ -165,6 +165,18 @@ TEST_F(DesktopWebEngineTest, ALoadReplacedByAnotherReportsOnlyTheOneThatReplaced
     EXPECT_EQ(events.log, (std::vector<std::string>{"completed " + server.Address("/shown")}));
 }
 
+TEST_F(DesktopWebEngineTest, OfLoadsInARowOnlyTheLastIsMadeAndReported) {
+    LoopbackServer server;
+    Load(server.Address("/first"));
+    for (auto const* path : {"/a", "/b", "/c"})
+        engine->Navigate(At(server.Address(path)));
+    ASSERT_TRUE(NextReport());
+    EXPECT_EQ(events.log.back(), "completed " + server.Address("/c"));
+    EXPECT_EQ(events.log.size(), 2u);
+    EXPECT_EQ(server.Count("/c"), 1u);
+    EXPECT_EQ(server.Count("/a") + server.Count("/b"), 0u);
+}
+
 TEST_F(DesktopWebEngineTest, AnEngineReportsNothingOnceItIsGone) {
     LoopbackServer server;
     engine->Navigate(At(server.Address("/gone")));

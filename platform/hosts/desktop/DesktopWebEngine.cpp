@@ -107,7 +107,24 @@ void DesktopWebEngine::Navigate(std::shared_ptr<Uri> const& uri) {
     _failedAddress.clear();
     _reloadAfterCrash = false;
     _pendingAddress = uri->AbsoluteUri();
-    webkit_web_view_load_uri(View(), _pendingAddress.c_str());
+    LoadAddress(_pendingAddress);
+}
+
+void DesktopWebEngine::LoadAddress(std::string const& address) {
+    if (_awaitingDecision) {
+        _heldAddress = address;
+        return;
+    }
+    _awaitingDecision = true;
+    webkit_web_view_load_uri(View(), address.c_str());
+}
+
+bool DesktopWebEngine::LoadHeldAddress() {
+    _awaitingDecision = false;
+    if (_heldAddress.empty())
+        return false;
+    LoadAddress(std::exchange(_heldAddress, {}));
+    return true;
 }
 
 std::shared_ptr<Uri> DesktopWebEngine::Source() const {
@@ -128,12 +145,14 @@ bool DesktopWebEngine::CanGoForward() const {
 }
 
 void DesktopWebEngine::GoBack() {
+    _heldAddress.clear();
     _failedAddress.clear();
     _reloadAfterCrash = false;
     webkit_web_view_go_back(View());
 }
 
 void DesktopWebEngine::GoForward() {
+    _heldAddress.clear();
     _failedAddress.clear();
     _reloadAfterCrash = false;
     webkit_web_view_go_forward(View());
@@ -150,14 +169,14 @@ void DesktopWebEngine::Refresh() {
             return;
         }
         _pendingAddress = address;
-        webkit_web_view_load_uri(View(), address.c_str());
+        LoadAddress(address);
         return;
     }
     // WebKit's reload would drop a load still waiting for the page before it (or do nothing,
     // when there is none): a refresh restarts that load.
     if ((_inLoad || webkit_web_view_is_loading(View())) && !_pendingAddress.empty()) {
         auto const address = _pendingAddress;
-        webkit_web_view_load_uri(View(), address.c_str());
+        LoadAddress(address);
         return;
     }
     webkit_web_view_reload(View());
@@ -202,6 +221,9 @@ void DesktopWebEngine::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
     auto& engine = *static_cast<DesktopWebEngine*>(self);
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        // This load is replaced by the one held back (WebKit cancels it): nothing to note.
+        if (engine.LoadHeldAddress())
+            return;
         engine._inLoad = true;
         engine._reported = false;
         // A load the page starts itself is known only from the navigation WebKit asked about.
@@ -235,6 +257,9 @@ gboolean DesktopWebEngine::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, ch
                                         GError* error, gpointer self) {
     auto& engine = *static_cast<DesktopWebEngine*>(self);
     engine._reported = true;
+    // A load that fails before WebKit asked about it is replaced by the one held back.
+    if (engine.LoadHeldAddress())
+        return true;
     // A load is cancelled when another navigation replaces it; that one reports for both.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         return true;
@@ -276,6 +301,14 @@ bool DesktopWebEngine::DecideNavigation(WebKitNavigationPolicyDecision* decision
     auto const* address = RequestAddress(action);
     if (!address)
         return false;
+    // The load WebKit asks about is replaced by the one held back: it goes nowhere, and reports
+    // nothing.
+    if (!_heldAddress.empty()) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        LoadHeldAddress();
+        return true;
+    }
+    _awaitingDecision = false;
     bool byUser = webkit_navigation_action_is_user_gesture(action);
     // A server's redirect carries on what the user started.
     if (webkit_navigation_action_is_redirect(action))
@@ -311,6 +344,7 @@ bool DesktopWebEngine::DecideNewWindow(WebKitNavigationPolicyDecision* decision)
     g_object_ref(request);
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     if (ShowsScheme(target.c_str())) {
+        _heldAddress.clear();
         _failedAddress.clear();
         _reloadAfterCrash = false;
         _openedForUser = target;
@@ -376,6 +410,8 @@ void DesktopWebEngine::OnWebProcessTerminated(WebKitWebView* view,
     engine.StopResponseTimer();
     engine._inLoad = false;
     engine._reported = false;
+    engine._awaitingDecision = false;
+    engine._heldAddress.clear();
     auto const pending = std::exchange(engine._pendingAddress, {});
     auto const* shown = webkit_web_view_get_uri(view);
     if (!pending.empty()) {

@@ -17,6 +17,8 @@
 //   stays as it was, and a load that WebKit had started for it is reported as completed;
 // - a link the user clicked that targets a new window: opens in this view, as a navigation that
 //   Back returns from; any other new window is left to WebKit's "create" signal;
+// - a navigation that replaces one WebKit has not yet asked about: the one replaced goes
+//   nowhere and reports nothing, and only the newest is loaded;
 // - a navigation that has had no response for ResponseTimeout fails with the timeout status;
 // - the web process dying fails the navigation; a refresh then loads the page again.
 
@@ -95,6 +97,12 @@ private:
     void HandOver(std::string const& address);
     bool ClickedByUser(std::string_view address) const noexcept;
     HistoryPlace Place() const;
+    // Hands WebKit an address to load, or holds it while WebKit has yet to ask about the load
+    // before.
+    void LoadAddress(std::string const& address);
+    // WebKit has taken up the load it was handed: the address held meanwhile goes now. Whether
+    // there was one.
+    bool LoadHeldAddress();
     // Reports a completion or a failure, and remembers where in the history it left the view.
     void Report(bool success, std::string const& address, std::int32_t status);
     void StartResponseTimer();
@@ -126,6 +134,11 @@ private:
     // WebKit reports with no load) is reported once.
     HistoryPlace _reportedPlace;
     guint _responseTimer = 0;
+    // WebKit has been handed a load and has not asked about it yet. A load that replaces it then
+    // starts but is never sent, so the newest address waits in _heldAddress and takes that
+    // load's place when WebKit asks.
+    bool _awaitingDecision = false;
+    std::string _heldAddress;
 };
 
 } // namespace Velt::Platform::Desktop
