@@ -1,10 +1,12 @@
 #include "DesktopLauncher.h"
 #include "DesktopTesting.h"
+#include "SoftwareRendering.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace Velt::Platform::Desktop;
@@ -50,6 +52,7 @@ protected:
                                  "out='"
                               << (root / "launched").string()
                               << "'\n"
+                                 "env > \"$out.environment\"\n"
                                  "printf '%s\\n' \"$#\" > \"$out.tmp\"\n"
                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
                                  "mv \"$out.tmp\" \"$out\"\n";
@@ -71,6 +74,15 @@ protected:
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+
+    // The names of the variables the fake browser was started with.
+    std::set<std::string> LaunchedEnvironment() {
+        std::set<std::string> names;
+        std::ifstream in(root / "launched.environment");
+        for (std::string line; std::getline(in, line);)
+            names.insert(line.substr(0, line.find('=')));
+        return names;
     }
 
     static bool Finish(IAsyncOperation<bool> const& operation) {
@@ -105,6 +117,23 @@ TEST_F(DesktopLauncherTest, AnAddressGoesToTheBrowserInItsAbsoluteForm) {
     EXPECT_TRUE(operation.GetResults());
     EXPECT_EQ(Launched(),
               (std::vector<std::string>{"1", "http://site.example/a/$(touch%20x);&?q='1'"}));
+}
+
+// The renderers the host chose for itself on a machine without a GPU are not the browser's: it
+// starts with the user's own environment, variables the user set included.
+TEST_F(DesktopLauncherTest, TheBrowserStartsWithoutTheRenderersTheHostChoseForItself) {
+    RegisterBrowser();
+    setenv("VELT_TEST_USERS_OWN", "1", 1);
+    ASSERT_EQ(std::getenv("VELT_TEST_HOSTS_OWN"), nullptr);
+    SoftwareRendering::Set({{"VELT_TEST_HOSTS_OWN", "1"}, {"VELT_TEST_USERS_OWN", "2"}});
+    EXPECT_STREQ(std::getenv("VELT_TEST_USERS_OWN"), "1");
+    auto operation = launcher.LaunchAddressAsync("http://site.example/");
+    ASSERT_TRUE(Finish(operation));
+    ASSERT_EQ(Launched().size(), 2u);
+    auto const environment = LaunchedEnvironment();
+    EXPECT_FALSE(environment.contains("VELT_TEST_HOSTS_OWN"));
+    EXPECT_TRUE(environment.contains("VELT_TEST_USERS_OWN"));
+    EXPECT_TRUE(environment.contains("XDG_DATA_HOME"));
 }
 
 TEST_F(DesktopLauncherTest, WithoutADefaultBrowserTheResultIsFalseRatherThanAnError) {

@@ -1,5 +1,7 @@
 #include "DesktopLauncher.h"
 
+#include "SoftwareRendering.h"
+
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
@@ -45,10 +47,14 @@ IAsyncOperation<bool> DesktopLauncher::LaunchAddressAsync(std::string const& add
     GAppLaunchContext* context = nullptr;
     if (auto* display = gtk_is_initialized() ? gdk_display_get_default() : nullptr)
         context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+    else
+        context = g_app_launch_context_new();
+    // How this program draws is its own choice: the browser chooses for itself.
+    for (auto const& name : SoftwareRendering::SetByHost())
+        g_app_launch_context_unsetenv(context, name.c_str());
     g_app_info_launch_default_for_uri_async(address.c_str(), context, nullptr, OnLaunched,
                                             completion.release());
-    if (context)
-        g_object_unref(context);
+    g_object_unref(context);
     return operation;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace Velt::Platform::Desktop::SoftwareRendering {
@@ -66,10 +67,31 @@ bool HasGpu(std::function<char const*(char const*)> const& getenv, std::string c
     return false;
 }
 
+namespace {
+
+std::mutex setLock;
+std::vector<std::string> setByHost;
+
+} // namespace
+
 void Apply() {
     auto const getenv = [](char const* name) { return std::getenv(name); };
-    for (auto const& [name, value] : Choose(getenv, HasGpu(getenv, "/dev/dri")))
+    Set(Choose(getenv, HasGpu(getenv, "/dev/dri")));
+}
+
+void Set(std::vector<std::pair<std::string, std::string>> const& variables) {
+    std::scoped_lock lock(setLock);
+    for (auto const& [name, value] : variables) {
+        if (std::getenv(name.c_str()))
+            continue;
         setenv(name.c_str(), value.c_str(), 0);
+        setByHost.push_back(name);
+    }
+}
+
+std::vector<std::string> SetByHost() {
+    std::scoped_lock lock(setLock);
+    return setByHost;
 }
 
 } // namespace Velt::Platform::Desktop::SoftwareRendering

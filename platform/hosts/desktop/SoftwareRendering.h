@@ -30,4 +30,12 @@ bool HasGpu(std::function<char const*(char const*)> const& getenv, std::string c
 // Chooses for this process and sets the variables; call before GTK or WebKit start.
 void Apply();
 
+// Sets each variable that is not set yet, and remembers it as the host's own choice.
+void Set(std::vector<std::pair<std::string, std::string>> const& variables);
+
+// The variables this process set for itself rather than took from the user. They are meant for
+// this program's own GTK and WebKit, so a program it starts (the user's browser) runs without
+// them, as the user would have started it.
+std::vector<std::string> SetByHost();
+
 } // namespace Velt::Platform::Desktop::SoftwareRendering
