@@ -10,13 +10,13 @@ constexpr int RingSize = 32;
 // What the theme's style draws a spinner with, at the spinner's size.
 constexpr char RingIcon[] = "process-working-symbolic";
 
-// A symbolic SVG icon is slow to load the first time: the SVG loader and its library are loaded,
-// and the icon is drawn once for each of its colours. Left to the spinner, that happens in the
-// window's first frame, and the window stays black after it maps until that frame is done. So the
-// icon is looked up here as the spinner's style will look it up, which finds it in the theme's
-// cache then, and its pixels are loaded in a worker thread while the web view starts: a theme
-// takes lookups from any thread once it is set up, and an icon loads its pixels under a lock of
-// its own.
+// A symbolic SVG icon is slow to load the first time: the SVG loader and its library are loaded
+// and set up, and the icon is drawn once for each of its colours. Left to the spinner, that happens
+// in the window's first frame, and the window stays black after it maps until that frame is done.
+// So the icon is looked up here as the spinner's style will look it up (the theme's cache then
+// hands the spinner the same icon) and drawn in a worker thread while the web view starts: a theme
+// takes lookups from any thread once it is set up, and an icon loads its pixels under a lock of its
+// own.
 void PreloadRingIcon(GtkWidget* ring) {
     static bool started = false;
     if (std::exchange(started, true))
