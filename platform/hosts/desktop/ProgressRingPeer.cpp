@@ -10,13 +10,12 @@ constexpr int RingSize = 32;
 // What the theme's style draws a spinner with, at the spinner's size.
 constexpr char RingIcon[] = "process-working-symbolic";
 
-// A symbolic SVG icon is slow to load the first time: the SVG loader and its library are loaded
-// and set up, and the icon is drawn once for each of its colours. Left to the spinner, that happens
-// in the window's first frame, and the window stays black after it maps until that frame is done.
-// So the icon is looked up here as the spinner's style will look it up (the theme's cache then
-// hands the spinner the same icon) and drawn in a worker thread while the web view starts: a theme
-// takes lookups from any thread once it is set up, and an icon loads its pixels under a lock of its
-// own.
+// A symbolic SVG icon is slow to draw the first time: the SVG loader and its library are loaded
+// and set up, and the icon is drawn for its colours. Left to the spinner, that happens in the
+// window's first frame, and the window stays black after it maps until that frame is done. So the
+// icon is looked up here as the spinner's style will look it up (the theme's cache then hands the
+// spinner the same icon) and drawn once, while the window is not shown yet and the web view's
+// processes start.
 void PreloadRingIcon(GtkWidget* ring) {
     static bool started = false;
     if (std::exchange(started, true))
@@ -27,18 +26,11 @@ void PreloadRingIcon(GtkWidget* ring) {
                                             static_cast<GtkIconLookupFlags>(0));
     if (!icon)
         return;
-    // Ends on the main thread, which lets go of the icon; the theme's cache keeps it.
-    auto* task = g_task_new(
-        nullptr, nullptr, [](GObject*, GAsyncResult*, gpointer) {}, nullptr);
-    g_task_set_task_data(task, icon, g_object_unref);
-    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer icon, GCancellable*) {
-        auto* snapshot = gtk_snapshot_new();
-        gdk_paintable_snapshot(GDK_PAINTABLE(icon), snapshot, RingSize, RingSize);
-        if (auto* node = gtk_snapshot_free_to_node(snapshot))
-            gsk_render_node_unref(node);
-        g_task_return_boolean(task, true);
-    });
-    g_object_unref(task);
+    auto* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(GDK_PAINTABLE(icon), snapshot, RingSize, RingSize);
+    if (auto* node = gtk_snapshot_free_to_node(snapshot))
+        gsk_render_node_unref(node);
+    g_object_unref(icon);
 }
 
 } // namespace
