@@ -234,10 +234,18 @@ def descendants(root):
     return found
 
 
-def end_to_end(name, main):
-    """Runs an end-to-end test's main: 'NAME: passed', or 'FAILED: why' and exit status 1."""
+def end_to_end(name, run):
+    """Runs an end-to-end test: `run(options, session)` with the program and artifact folder of
+    the command line (--program, --artifacts) in a session of its own; prints 'NAME: passed', or
+    'FAILED: why' and exits with status 1."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artifacts", required=True)
+    options = parser.parse_args()
+    os.makedirs(options.artifacts, exist_ok=True)
     try:
-        main()
+        with Session(software_rendering=True) as session:
+            run(options, session)
     except Failure as failure:
         print("FAILED:", failure)
         sys.exit(1)

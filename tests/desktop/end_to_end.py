@@ -11,12 +11,11 @@ addresses in XDG_DATA_HOME, which writes down what it was asked to open.
 It makes its own display, private session bus and fresh XDG folders (driver.Session). Screenshots of the loaded page and of the failure panel are saved in --artifacts.
 """
 
-import argparse
 import os
 import subprocess
 import time
 
-from driver import (Program, Proxy, Session, check, end_to_end, install_fake_browser,
+from driver import (Program, Proxy, check, end_to_end, install_fake_browser,
                     read_png, send_page, share_of, wait_for_file)
 
 HOME = "http://www.velt.example/"
@@ -43,22 +42,10 @@ def answer(request, url):
 # ---------------------------------------------------------------------------------------------
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options = parser.parse_args()
-
-    os.makedirs(options.artifacts, exist_ok=True)
+def run(options, session):
     for name in ("loading.png", "loaded.png", "failure.png"):
         if os.path.exists(os.path.join(options.artifacts, name)):
             os.remove(os.path.join(options.artifacts, name))
-
-    with Session(software_rendering=True) as session:
-        run(options, session)
-
-
-def run(options, session):
     opened = install_fake_browser(session.env, session.dir)
     proxy = Proxy(answer)
     proxy.start()
@@ -188,4 +175,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    end_to_end("end to end", main)
+    end_to_end("end to end", run)

@@ -14,14 +14,13 @@ characters WebKit keeps raw; a new-window link; a killed web process and Retry; 
 and --gapplication-service.
 """
 
-import argparse
 import os
 import signal
 import subprocess
 import threading
 import time
 
-from driver import (Program, Proxy, Session, check, descendants, end_to_end,
+from driver import (Program, Proxy, check, descendants, end_to_end,
                     install_fake_browser, send_page)
 
 SITE = "http://www.velt.example"
@@ -88,16 +87,6 @@ def files_under(folder):
 def web_processes(parent):
     """The WebKit web processes that `parent` started, however deep below it."""
     return [pid for pid, name in descendants(parent)[1:] if name.startswith("WebKitWebProces")]
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options = parser.parse_args()
-    os.makedirs(options.artifacts, exist_ok=True)
-    with Session(software_rendering=True) as session:
-        run(options, session)
 
 
 def run(options, session):
@@ -253,4 +242,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    end_to_end("navigation end to end", main)
+    end_to_end("navigation end to end", run)

@@ -8,11 +8,10 @@ button does, starts the program again with the same XDG folders, and looks at th
 site gets: the lasting ones, and no session ones.
 """
 
-import argparse
 import os
 import threading
 
-from driver import Program, Proxy, Session, check, end_to_end, send_page
+from driver import Program, Proxy, check, end_to_end, send_page
 
 HOME = "http://www.velt.example/"
 LOGIN = "http://www.velt.example/login"
@@ -68,16 +67,6 @@ def windows(program):
 def wait_windows(program, what, predicate, timeout=30):
     program.wait(what, lambda v: predicate(windows(program)), timeout)
     return windows(program)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options = parser.parse_args()
-    os.makedirs(options.artifacts, exist_ok=True)
-    with Session(software_rendering=True) as session:
-        run(options, session)
 
 
 def run(options, session):
@@ -139,4 +128,4 @@ def run(options, session):
 
 
 if __name__ == "__main__":
-    end_to_end("sign-in end to end", main)
+    end_to_end("sign-in end to end", run)
